@@ -1,0 +1,164 @@
+#include "countdown.h"
+
+#include <array>
+#include <charconv>
+
+namespace countdown {
+
+namespace {
+
+constexpr std::array allPlaces{Place::second0, Place::second1, Place::minute0,
+                               Place::minute1, Place::hour0,   Place::hour1};
+
+constexpr std::array allLabels{ClockLabel::hour0,   ClockLabel::hour1,   ClockLabel::minute0,
+                               ClockLabel::minute1, ClockLabel::second0, ClockLabel::second1,
+                               ClockLabel::txtDOT};
+
+constexpr Phase normalPhase{blue, white, blue, false};
+
+}  // namespace
+
+Phase phaseFor(int counter)
+{
+    if (counter >= 0 && counter <= 299)
+        return {yellow, red, red, false};
+    if (counter == 300)
+        return {yellow, red, red, true};
+    if (counter >= 301 && counter <= 899)
+        return {red, white, red, false};
+    if (counter == 900)
+        return {red, white, red, true};
+    return normalPhase;
+}
+
+void Countdown::sbSetClockChange(int minutes)
+{
+    m_state.SS = 0;
+    m_state.MM = truncatingRemainder(minutes, 60);
+    m_state.HH = truncatingQuotient(minutes, 60);
+    m_state.Counter = m_state.SS + m_state.MM * 60 + m_state.HH * 3600;
+    ShowClockDisplay();
+}
+
+void Countdown::startRun()
+{
+    m_host.setRectangleFill(white);
+    m_state.ClockStart = m_host.wallClockSeconds();
+    // Off and on again, so the first poll's interval counts from this moment.
+    m_host.timGO().setEnabled(false);
+    m_host.timGO().setEnabled(true);
+    m_runState = RunState::Running;
+}
+
+void Countdown::togglePause()
+{
+    Timer& poll = m_host.timGO();
+    if (m_runState == RunState::Running) {
+        poll.setEnabled(false);
+        m_pausedAt = m_host.wallClockSeconds();
+        m_runState = RunState::Paused;
+    } else if (m_runState == RunState::Paused) {
+        // Shift the reference by the time spent paused, so the run goes on
+        // from where it stood, fraction of the current second included.
+        m_state.ClockStart += m_host.wallClockSeconds() - m_pausedAt;
+        poll.setEnabled(true);
+        m_runState = RunState::Running;
+    }
+}
+
+void Countdown::reset()
+{
+    m_host.timGO().setEnabled(false);
+    m_runState = RunState::Idle;
+    applyPhase(normalPhase);
+}
+
+void Countdown::timGOTimer()
+{
+    Timer& poll = m_host.timGO();
+    poll.setEnabled(false);
+    if (m_runState != RunState::Running)
+        return;
+
+    // Strict '>': a poll exactly one second after the reference counts that second.
+    if (m_state.ClockStart + 1.0 > m_host.wallClockSeconds()) {
+        poll.setEnabled(true);
+        return;
+    }
+
+    HandleCounter();
+    m_state.ClockStart += 1.0;
+    if (m_state.Counter <= 0) {
+        armEndSignal();
+        m_runState = RunState::Ended;
+        m_host.countdownEnded();
+    } else {
+        poll.setEnabled(true);
+    }
+}
+
+void Countdown::HandleCounter()
+{
+    State& s = m_state;
+    s.Counter -= 1;
+    s.SS = truncatingRemainder(s.Counter, 60);
+    const int minutes = truncatingQuotient(s.Counter, 60);
+    s.MM = truncatingRemainder(minutes, 60);
+    s.HH = truncatingQuotient(minutes, 60);
+    ShowClockDisplay();
+
+    const Phase phase = phaseFor(s.Counter);
+    if (phase.sound)
+        m_host.playSystemSound();
+    applyPhase(phase);
+}
+
+void Countdown::ShowClockDisplay()
+{
+    const State& s = m_state;
+    const std::array values{truncatingQuotient(s.SS, 10), truncatingRemainder(s.SS, 10),
+                            truncatingQuotient(s.MM, 10), truncatingRemainder(s.MM, 10),
+                            truncatingQuotient(s.HH, 10), truncatingRemainder(s.HH, 10)};
+    for (std::size_t i = 0; i < allPlaces.size(); ++i) {
+        std::array<char, 12> text{};
+        const auto end = std::to_chars(text.data(), text.data() + text.size(), values[i]).ptr;
+        m_host.setDigitText(allPlaces[i], std::string_view(text.data(), end - text.data()));
+    }
+    for (const Place place : allPlaces)
+        m_host.repaintNow(place);
+}
+
+void Countdown::applyPhase(const Phase& phase)
+{
+    for (const ClockLabel label : allLabels)
+        m_host.setLabelFontColour(label, phase.digits);
+    for (const ClockLabel label : allLabels)
+        m_host.setLabelBackground(label, phase.background);
+    m_host.setRectangleOutline(phase.outline);
+    m_host.setRectangleFill(phase.background);
+    // The digits are always drawn over the rectangle.
+    m_host.sendRectangleToBack();
+}
+
+void Countdown::armEndSignal()
+{
+    Timer& beep = m_host.timBeep();
+    beep.setEnabled(false);
+    beep.setTag(endSignalSounds);
+    // Every end signal sounds first shortly after zero, not only the first one.
+    beep.setInterval(firstBeepDelayMs);
+    beep.setEnabled(true);
+}
+
+void Countdown::timBeepTimer()
+{
+    Timer& beep = m_host.timBeep();
+    beep.setEnabled(false);
+    beep.setTag(beep.tag() - 1);
+    beep.setInterval(beepSpacingMs);
+    m_host.playSystemSound();
+    if (beep.tag() > 0)
+        beep.setEnabled(true);
+}
+
+}  // namespace countdown
