@@ -1,0 +1,427 @@
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSet>
+#include <QTest>
+#include <QUrl>
+#include <memory>
+
+#include "tform9.h"
+#include "widgets.h"
+
+namespace {
+
+// Time flows as on the wall, and a test can jump it like a clock set by hand.
+struct FakeServices {
+    QElapsedTimer elapsed;
+    double shift = 1.8e9;
+    int sounds = 0;
+    QList<QUrl> opened;
+
+    WindowServices services()
+    {
+        elapsed.start();
+        return {[this] { return shift + elapsed.nsecsElapsed() / 1e9; }, [this] { ++sounds; },
+                [this](QWidget*, const QUrl& url) { opened.append(url); }};
+    }
+};
+
+}  // namespace
+
+class WindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void geometry_data();
+    void geometry();
+    void captionFlagsAndSize();
+    void startUpState();
+    void scrollBarSetsTheMinutes_data();
+    void scrollBarSetsTheMinutes();
+    void runPauseResumeReset();
+    void endDisablesPauseAndResetRestoresTheLayout();
+    void colourPhasesOnScreen();
+    void stripLinesFollowTheScrollBar();
+    void bannerChangesOnceAfterFiveSeconds();
+    void doubleClickOnTheStripOpensTheMakersPage();
+    void pictureFitting_data();
+    void pictureFitting();
+    void logoIsFittedAndTransparent();
+    void highDpiKeepsProportions();
+
+private:
+    template <typename T>
+    T* child(const char* name) const
+    {
+        T* w = m_form->findChild<T*>(QString::fromLatin1(name));
+        if (!w)
+            qFatal("no control named %s", name);
+        return w;
+    }
+    QString shown() const;  // "HH:MM SS" as the six digit labels show it
+    QString buttons() const;
+    void jumpTo(int counter);  // moves the clock so the run catches up to this value
+    QColor pixelIn(const char* name, QPoint at) const;
+
+    FakeServices m_fake;
+    std::unique_ptr<TForm9> m_form;
+};
+
+void WindowTest::init()
+{
+    m_fake = {};
+    m_form = std::make_unique<TForm9>(m_fake.services());
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    QTRY_COMPARE(shown(), QStringLiteral("00:30 00"));
+}
+
+void WindowTest::cleanup()
+{
+    m_form.reset();
+}
+
+QString WindowTest::shown() const
+{
+    const auto t = [this](const char* n) { return child<TextLabel>(n)->text(); };
+    return t("hour0") + t("hour1") + ':' + t("minute0") + t("minute1") + ' ' + t("second0") +
+           t("second1");
+}
+
+// START, PAUSE, RESET: '+' enabled, '-' disabled; then the pause caption.
+QString WindowTest::buttons() const
+{
+    QString out;
+    for (const char* n : {"btnStart", "btnPause", "btnReset"})
+        out += child<QPushButton>(n)->isEnabled() ? '+' : '-';
+    return out + ' ' + child<QPushButton>("btnPause")->text();
+}
+
+void WindowTest::jumpTo(int counter)
+{
+    const int now = m_form->engine().state().Counter;
+    m_fake.shift += now - counter;
+    QTRY_COMPARE_WITH_TIMEOUT(m_form->engine().state().Counter <= counter, true, 30000);
+}
+
+QColor WindowTest::pixelIn(const char* name, QPoint at) const
+{
+    const QWidget* w = child<QWidget>(name);
+    const QImage shot = m_form->grab().toImage();
+    const QPoint p = w->mapTo(m_form.get(), at) * shot.devicePixelRatio();
+    return shot.pixelColor(p);
+}
+
+void WindowTest::geometry_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("parent");
+    QTest::addColumn<QRect>("rect");
+    const auto row = [](const char* name, const char* parent, QRect r) {
+        QTest::newRow(name) << QString::fromLatin1(name) << QString::fromLatin1(parent) << r;
+    };
+    row("Shape4", "Form9", {0, 0, 773, 1});
+    row("Shape3", "Form9", {0, 502, 773, 1});
+    row("Shape2", "Form9", {0, 1, 1, 501});
+    row("Shape1", "Form9", {772, 1, 1, 501});
+    row("Panel1", "Form9", {1, 1, 771, 501});
+    row("ClockBackGround", "Panel1", {67, 48, 641, 209});
+    row("txtDOT", "Panel1", {296, 48, 44, 179});
+    row("hour0", "Panel1", {96, 64, 80, 179});
+    row("hour1", "Panel1", {200, 64, 80, 179});
+    row("minute0", "Panel1", {372, 64, 80, 179});
+    row("minute1", "Panel1", {470, 64, 80, 179});
+    row("second0", "Panel1", {571, 120, 48, 109});
+    row("second1", "Panel1", {633, 120, 48, 109});
+    row("btnReset", "Panel1", {67, 289, 144, 57});
+    row("btnPause", "Panel1", {264, 289, 144, 57});
+    row("btnStart", "Panel1", {475, 289, 233, 113});
+    row("Panel2", "Panel1", {0, 425, 771, 76});
+    row("imgLogo", "Panel2", {0, 0, 67, 76});
+    row("Panel3", "Panel2", {67, 0, 704, 76});
+    row("txtGPU", "Panel3", {0, 0, 704, 32});
+    row("txtWebAddr", "Panel3", {0, 27, 704, 32});
+    row("sbSetClock", "Panel3", {0, 59, 704, 17});
+}
+
+void WindowTest::geometry()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, parent);
+    QFETCH(QRect, rect);
+    const QWidget* w = child<QWidget>(name.toLatin1().constData());
+    QCOMPARE(w->parentWidget()->objectName(), parent);
+    QCOMPARE(w->geometry(), rect);
+    QVERIFY(w->isVisible());
+}
+
+void WindowTest::captionFlagsAndSize()
+{
+    QCOMPARE(m_form->windowTitle(), QStringLiteral("Talvenor\u3000倒數計時器"));
+    QCOMPARE(m_form->size(), QSize(773, 503));
+    QCOMPARE(m_form->minimumSize(), m_form->maximumSize());
+    const Qt::WindowFlags flags = m_form->windowFlags();
+    QVERIFY(!(flags & Qt::WindowMinimizeButtonHint));
+    QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+    QVERIFY(flags & Qt::WindowCloseButtonHint);
+
+    // Painting order inside the clock: rectangle, colon, minutes, hours, seconds.
+    QStringList order;
+    for (const QObject* o : child<QWidget>("Panel1")->children())
+        if (o->isWidgetType())
+            order << o->objectName();
+    QCOMPARE(order.mid(0, 8), QStringList({"ClockBackGround", "txtDOT", "minute0", "minute1",
+                                           "hour1", "hour0", "second1", "second0"}));
+
+    const auto font = [this](const char* n) { return child<QWidget>(n)->font(); };
+    QCOMPARE(font("hour0").family(), QStringLiteral("Times New Roman"));
+    QCOMPARE(font("hour0").pixelSize(), 160);
+    QCOMPARE(font("second1").pixelSize(), 96);
+    QCOMPARE(font("btnStart").family(), QStringLiteral("Tahoma"));
+    QCOMPARE(font("btnStart").pixelSize(), 32);
+    QCOMPARE(font("txtGPU").family(), QStringLiteral("DFKai-SB"));
+    QCOMPARE(font("txtWebAddr").family(), QStringLiteral("Ebrima"));
+    QCOMPARE(font("txtWebAddr").pixelSize(), 24);
+
+    QCOMPARE(m_form->findChild<QTimer*>("timGO")->interval(), 10);
+    QCOMPARE(m_form->findChild<QTimer*>("timBeep")->interval(), 10);
+    QCOMPARE(m_form->findChild<QTimer*>("timGPU")->interval(), 5000);
+}
+
+void WindowTest::startUpState()
+{
+    QCOMPARE(shown(), QStringLiteral("00:30 00"));
+    QCOMPARE(buttons(), QStringLiteral("+-- PAUSE"));
+    QVERIFY(child<QScrollBar>("sbSetClock")->isVisible());
+    QCOMPARE(child<QScrollBar>("sbSetClock")->value(), 30);
+    QVERIFY(!m_form->findChild<QTimer*>("timGO")->isActive());
+    // The keyboard order: scroll bar, START, PAUSE, RESET.
+    for (const char* n : {"btnStart", "btnPause", "btnReset"})
+        child<QWidget>(n)->setEnabled(true);
+    child<QWidget>("sbSetClock")->setFocus();
+    for (const char* n : {"btnStart", "btnPause", "btnReset", "sbSetClock"}) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QString::fromLatin1(n));
+    }
+    m_form.reset();
+    init();
+    // Further activations apply nothing again.
+    child<QScrollBar>("sbSetClock")->setValue(31);
+    QTest::mouseClick(child<QPushButton>("btnStart"), Qt::LeftButton);
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(m_form.get(), &activate);
+    QTest::qWait(1100);
+    QVERIFY(m_form->engine().state().Counter < 31 * 60);
+}
+
+void WindowTest::scrollBarSetsTheMinutes_data()
+{
+    QTest::addColumn<int>("minutes");
+    QTest::addColumn<QString>("digits");
+    QTest::newRow("45 minutes") << 45 << "00:45 00";
+    QTest::newRow("180 minutes") << 180 << "03:00 00";
+    QTest::newRow("1 minute") << 1 << "00:01 00";
+}
+
+void WindowTest::scrollBarSetsTheMinutes()
+{
+    QFETCH(int, minutes);
+    QFETCH(QString, digits);
+    auto* bar = child<QScrollBar>("sbSetClock");
+    // As a drag moves the thumb: the digits follow before any release.
+    bar->setSliderDown(true);
+    bar->setSliderPosition(minutes);
+    QCOMPARE(shown(), digits);
+    bar->setSliderDown(false);
+    QCOMPARE(m_form->engine().state().Counter, minutes * 60);
+    QCOMPARE(buttons(), QStringLiteral("+-- PAUSE"));
+}
+
+void WindowTest::runPauseResumeReset()
+{
+    auto* bar = child<QScrollBar>("sbSetClock");
+    QTest::mouseClick(child<QPushButton>("btnStart"), Qt::LeftButton);
+    QCOMPARE(buttons(), QStringLiteral("-++ PAUSE"));
+    QVERIFY(bar->isHidden());
+    QTRY_COMPARE(shown(), QStringLiteral("00:29 59"));
+
+    QTest::mouseClick(child<QPushButton>("btnPause"), Qt::LeftButton);
+    QCOMPARE(buttons(), QStringLiteral("-++ RESUME"));
+    const QString paused = shown();
+    m_fake.shift += 120;  // a long pause counts nothing off
+    QTest::qWait(300);
+    QCOMPARE(shown(), paused);
+
+    QTest::mouseClick(child<QPushButton>("btnPause"), Qt::LeftButton);
+    QCOMPARE(buttons(), QStringLiteral("-++ PAUSE"));
+    QTest::qWait(300);
+    QVERIFY(m_form->engine().state().Counter >= 1800 - 3);
+
+    QTest::mouseClick(child<QPushButton>("btnPause"), Qt::LeftButton);  // paused again
+    QTest::mouseClick(child<QPushButton>("btnReset"), Qt::LeftButton);
+    QCOMPARE(buttons(), QStringLiteral("+-- PAUSE"));
+    QCOMPARE(shown(), QStringLiteral("00:30 00"));
+    QVERIFY(bar->isVisible());
+    QVERIFY(!m_form->findChild<QTimer*>("timGO")->isActive());
+}
+
+void WindowTest::endDisablesPauseAndResetRestoresTheLayout()
+{
+    child<QScrollBar>("sbSetClock")->setValue(1);
+    QTest::mouseClick(child<QPushButton>("btnStart"), Qt::LeftButton);
+    jumpTo(0);
+    QCOMPARE(shown(), QStringLiteral("00:00 00"));
+    QCOMPARE(buttons(), QStringLiteral("--+ PAUSE"));
+    QTRY_COMPARE(m_fake.sounds, 1);  // the first of five comes 10 ms after zero
+
+    // Nothing takes the countdown below zero.
+    QTest::mouseClick(child<QPushButton>("btnPause"), Qt::LeftButton);
+    QTest::qWait(1200);
+    QCOMPARE(m_form->engine().state().Counter, 0);
+
+    // RESET while the end signal plays: the sounds play on, the controls return.
+    QTest::mouseClick(child<QPushButton>("btnReset"), Qt::LeftButton);
+    QCOMPARE(buttons(), QStringLiteral("+-- PAUSE"));
+    QCOMPARE(shown(), QStringLiteral("00:01 00"));
+    QCOMPARE(child<TextLabel>("hour0")->fontColour(), QColor(Qt::blue));
+    QCOMPARE(child<TextLabel>("txtDOT")->backgroundColour(), QColor(Qt::white));
+    QCOMPARE(child<Shape>("ClockBackGround")->fill(), QColor(Qt::white));
+    QCOMPARE(child<Shape>("ClockBackGround")->outline(), QColor(Qt::blue));
+    QTRY_COMPARE_WITH_TIMEOUT(m_fake.sounds, 5, 8000);
+    QTest::qWait(1600);
+    QCOMPARE(m_fake.sounds, 5);
+}
+
+void WindowTest::colourPhasesOnScreen()
+{
+    struct Phase {
+        int counter;
+        QColor digits, fill, outline;
+    };
+    child<QScrollBar>("sbSetClock")->setValue(16);
+    QTest::mouseClick(child<QPushButton>("btnStart"), Qt::LeftButton);
+    QTRY_VERIFY(m_form->engine().state().Counter < 960);
+    for (const Phase& p : {Phase{950, Qt::blue, Qt::white, Qt::blue},
+                           Phase{899, Qt::red, Qt::white, Qt::red},
+                           Phase{299, Qt::yellow, Qt::red, Qt::red}}) {
+        jumpTo(p.counter);
+        const QString at = QString::number(p.counter);
+        QTRY_COMPARE(pixelIn("ClockBackGround", {20, 190}), p.fill);
+        QCOMPARE(pixelIn("ClockBackGround", {1, 1}), p.outline);
+        // The digits: some pixels of the ones-of-hours "0" are in the digit colour.
+        const QWidget* digit = child<QWidget>("hour1");
+        const QImage shot = m_form->grab(digit->geometry().translated(1, 1)).toImage();
+        int inColour = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                inColour += shot.pixelColor(x, y) == p.digits;
+        QVERIFY2(inColour > 200, qPrintable(at));
+    }
+    QCOMPARE(m_fake.sounds, 2);  // at 900 and at 300
+}
+
+void WindowTest::stripLinesFollowTheScrollBar()
+{
+    auto* web = child<QWidget>("txtWebAddr");
+    auto* bar = child<QWidget>("sbSetClock");
+    QTest::mouseClick(child<QPushButton>("btnStart"), Qt::LeftButton);
+    QCOMPARE(web->geometry(), QRect(0, 44, 704, 32));
+    QTest::mouseClick(child<QPushButton>("btnReset"), Qt::LeftButton);
+    QCOMPARE(web->geometry(), QRect(0, 27, 704, 32));
+    QCOMPARE(bar->geometry(), QRect(0, 59, 704, 17));
+}
+
+void WindowTest::bannerChangesOnceAfterFiveSeconds()
+{
+    auto* banner = child<TextLabel>("txtGPU");
+    QCOMPARE(banner->text(), QStringLiteral("支持GPU通用公共授權"));
+    QTest::mouseClick(child<QPushButton>("btnStart"), Qt::LeftButton);
+    QTest::qWait(4000);
+    QCOMPARE(banner->text(), QStringLiteral("支持GPU通用公共授權"));
+    QTRY_COMPARE_WITH_TIMEOUT(banner->text(), QStringLiteral("Talvenor"), 3000);
+    QVERIFY(!m_form->findChild<QTimer*>("timGPU")->isActive());
+}
+
+void WindowTest::doubleClickOnTheStripOpensTheMakersPage()
+{
+    for (const char* name : {"imgLogo", "txtGPU", "txtWebAddr"}) {
+        QTest::mouseClick(child<QWidget>(name), Qt::LeftButton, {}, QPoint(5, 20));
+        QCOMPARE(m_fake.opened.size(), 0);
+    }
+    for (const char* name : {"imgLogo", "txtGPU", "txtWebAddr"})
+        QTest::mouseDClick(child<QWidget>(name), Qt::LeftButton, {}, QPoint(5, 20));
+    QCOMPARE(m_fake.opened.size(), 3);
+    const QUrl page(QStringLiteral("http://") + child<TextLabel>("txtWebAddr")->text() + '/');
+    for (const QUrl& url : m_fake.opened)
+        QCOMPARE(url, page);
+}
+
+void WindowTest::pictureFitting_data()
+{
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<QSize>("fitted");
+    QTest::newRow("the logo: taller than wide") << QSize(580, 689) << QSize(63, 76);
+    QTest::newRow("wide picture") << QSize(200, 100) << QSize(67, 33);
+    QTest::newRow("square, height would overflow the width") << QSize(50, 50) << QSize(67, 67);
+    QTest::newRow("tall and narrow") << QSize(10, 100) << QSize(7, 76);
+}
+
+void WindowTest::pictureFitting()
+{
+    QFETCH(QSize, picture);
+    QFETCH(QSize, fitted);
+    QCOMPARE(fitPicture(picture, QSize(67, 76)), fitted);
+}
+
+void WindowTest::logoIsFittedAndTransparent()
+{
+    const auto* logo = child<Picture>("imgLogo");
+    QCOMPARE(logo->drawnSize(), QSize(63, 76));
+    const QImage image = logo->rendered(1.0);
+    QCOMPARE(image.size(), QSize(63, 76));
+    const QImage source(QStringLiteral(":/resources/logo.bmp"));
+    QCOMPARE(source.size(), QSize(580, 689));
+    QSet<QRgb> sourceColours;
+    for (int y = 0; y < source.height(); ++y)
+        for (int x = 0; x < source.width(); ++x)
+            sourceColours.insert(source.pixel(x, y) & 0xffffff);
+    int clear = 0;
+    int drawn = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb out = image.pixel(x, y);
+            if (qAlpha(out) == 0) {
+                ++clear;
+                continue;
+            }
+            ++drawn;
+            QVERIFY2((out & 0xffffff) != 0xffffff, "white must not be drawn");
+            // Without smoothing every drawn pixel is one of the picture's own.
+            QVERIFY2(sourceColours.contains(out & 0xffffff), "an averaged pixel was drawn");
+        }
+    QVERIFY(clear > 0);
+    QVERIFY(drawn > 0);
+    QCOMPARE(logo->hint(), QStringLiteral("Double Click 進入Talvenor"));
+}
+
+void WindowTest::highDpiKeepsProportions()
+{
+    const qreal ratio = m_form->devicePixelRatioF();
+    const QImage shot = m_form->grab().toImage();
+    QCOMPARE(shot.size(), QSize(qRound(773 * ratio), qRound(503 * ratio)));
+    QCOMPARE(child<Picture>("imgLogo")->rendered(ratio).size(),
+             QSize(qRound(63 * ratio), qRound(76 * ratio)));
+    // The outline stays 3 px at 96 DPI: count its rows on a vertical line.
+    const QPoint top = child<QWidget>("ClockBackGround")->mapTo(m_form.get(), QPoint(300, 0));
+    int rows = 0;
+    for (int y = qRound(top.y() * ratio); shot.pixelColor(qRound(top.x() * ratio), y) == Qt::blue;
+         ++y)
+        ++rows;
+    QVERIFY2(qAbs(rows - 3 * ratio) <= 1.0, qPrintable(QString::number(rows)));
+}
+
+QTEST_MAIN(WindowTest)
+#include "window_test.moc"

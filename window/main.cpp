@@ -1,0 +1,20 @@
+#include <QApplication>
+
+#include "platform/fonts.h"
+#include "platform/system_sound.h"
+#include "app_resources.h"
+#include "tform9.h"
+
+int main(int argc, char* argv[])
+{
+    QApplication Application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Talvenor Countdown"));
+    QApplication::setDesktopFileName(QStringLiteral("talvenor-countdown"));
+    QApplication::setWindowIcon(countdown::resources::applicationIcon());
+    platform::registerFontSubstitutes();
+    platform::prepareSystemSound();
+
+    TForm9 Form9;
+    Form9.show();
+    return QApplication::exec();
+}

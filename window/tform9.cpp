@@ -1,0 +1,198 @@
+#include "tform9.h"
+
+#include <QEvent>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTimer>
+
+#include "platform/system_sound.h"
+#include "platform/web_page.h"
+#include "widgets.h"
+
+namespace {
+
+QColor toQColor(countdown::Rgb c)
+{
+    return QColor(c.r, c.g, c.b);
+}
+
+}  // namespace
+
+WindowServices WindowServices::system()
+{
+    return {countdown::systemWallClockSeconds, platform::playSystemSound, platform::openWebPage};
+}
+
+TForm9::TForm9(WindowServices services, QWidget* parent)
+    : QWidget(parent), m_services(std::move(services))
+{
+    buildLayout();
+}
+
+TForm9::~TForm9() = default;
+
+bool TForm9::event(QEvent* event)
+{
+    if (event->type() == QEvent::WindowActivate)
+        FormActivate();
+    return QWidget::event(event);
+}
+
+void TForm9::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!m_placed) {
+        m_placed = true;
+        centreOnPrimaryScreen();
+        // Without a window manager nothing activates the window: apply the
+        // setting once the window is up all the same.
+        QTimer::singleShot(0, this, [this] {
+            activateWindow();
+            sbSetClock->setFocus();
+            FormActivate();
+        });
+    }
+}
+
+// Runs once: later activations (focus moves, switching applications) must
+// never reset a running countdown.
+void TForm9::FormActivate()
+{
+    if (m_activated)
+        return;
+    m_activated = true;
+    sbSetClockChange();
+}
+
+void TForm9::sbSetClockChange()
+{
+    const int minutes = sbSetClock->value();
+    m_engine.sbSetClockChange(minutes);
+    btnStart->setEnabled(minutes > 0);
+}
+
+void TForm9::btnStartClick()
+{
+    m_engine.startRun();
+    btnStart->setEnabled(false);
+    btnReset->setEnabled(true);
+    btnPause->setEnabled(true);
+    btnPause->setFocus();
+    sbSetClock->hide();
+    placeStripLines();
+}
+
+void TForm9::btnPauseClick()
+{
+    m_engine.togglePause();
+    btnPause->setText(m_timGO.enabled() ? QStringLiteral("PAUSE") : QStringLiteral("RESUME"));
+    btnPause->repaint();
+}
+
+void TForm9::btnResetClick()
+{
+    m_engine.reset();
+    sbSetClock->show();
+    placeStripLines();
+    btnStart->setEnabled(true);
+    btnStart->setFocus();
+    btnReset->setEnabled(false);
+    btnPause->setText(QStringLiteral("PAUSE"));
+    btnPause->setEnabled(false);
+    sbSetClockChange();
+}
+
+void TForm9::timGOTimer()
+{
+    m_engine.timGOTimer();
+}
+
+void TForm9::timBeepTimer()
+{
+    m_engine.timBeepTimer();
+}
+
+void TForm9::timGPUTimer()
+{
+    m_timGPU.setEnabled(false);
+    txtGPU->setText(QStringLiteral("Talvenor"));
+}
+
+void TForm9::imgLogoClick()
+{
+    m_services.openWebPage(this, platform::makerPageUrl());
+}
+
+void TForm9::countdownEnded()
+{
+    btnPause->setText(QStringLiteral("PAUSE"));
+    btnPause->setEnabled(false);
+    btnReset->setFocus();
+}
+
+void TForm9::setDigitText(countdown::Place place, std::string_view text)
+{
+    m_places[static_cast<int>(place)]->setText(
+        QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+void TForm9::repaintNow(countdown::Place place)
+{
+    m_places[static_cast<int>(place)]->repaint();
+}
+
+namespace {
+
+TextLabel* labelOf(countdown::ClockLabel label, const std::array<TextLabel*, 6>& places,
+                   TextLabel* colon)
+{
+    using countdown::ClockLabel;
+    using countdown::Place;
+    switch (label) {
+    case ClockLabel::hour0: return places[static_cast<int>(Place::hour0)];
+    case ClockLabel::hour1: return places[static_cast<int>(Place::hour1)];
+    case ClockLabel::minute0: return places[static_cast<int>(Place::minute0)];
+    case ClockLabel::minute1: return places[static_cast<int>(Place::minute1)];
+    case ClockLabel::second0: return places[static_cast<int>(Place::second0)];
+    case ClockLabel::second1: return places[static_cast<int>(Place::second1)];
+    case ClockLabel::txtDOT: return colon;
+    }
+    return colon;
+}
+
+}  // namespace
+
+void TForm9::setLabelFontColour(countdown::ClockLabel label, countdown::Rgb colour)
+{
+    labelOf(label, m_places, txtDOT)->setFontColour(toQColor(colour));
+}
+
+void TForm9::setLabelBackground(countdown::ClockLabel label, countdown::Rgb colour)
+{
+    labelOf(label, m_places, txtDOT)->setBackgroundColour(toQColor(colour));
+}
+
+void TForm9::setRectangleOutline(countdown::Rgb colour)
+{
+    ClockBackGround->setOutline(toQColor(colour));
+}
+
+void TForm9::setRectangleFill(countdown::Rgb colour)
+{
+    ClockBackGround->setFill(toQColor(colour));
+}
+
+void TForm9::sendRectangleToBack()
+{
+    ClockBackGround->lower();
+}
+
+void TForm9::playSystemSound()
+{
+    m_services.playSystemSound();
+}
+
+double TForm9::wallClockSeconds() const
+{
+    return m_services.wallClockSeconds();
+}

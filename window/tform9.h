@@ -1,0 +1,98 @@
+#pragma once
+
+// The main window. The countdown itself (time left, digits, the tick against
+// the wall clock, phases and sounds) lives in countdown::Countdown, which
+// knows this window only through countdown::Host. The window builds the
+// controls, forwards every button, scroll bar and timer event to the engine,
+// and keeps the buttons and the scroll bar in step with the state of the run.
+
+#include <QWidget>
+#include <array>
+#include <functional>
+
+#include "countdown.h"
+#include "qt_timer.h"
+
+class QPushButton;
+class QScrollBar;
+class QUrl;
+class Picture;
+class Shape;
+class TextLabel;
+
+// What the window takes from the machine; tests put fakes in their place.
+struct WindowServices {
+    std::function<double()> wallClockSeconds;
+    std::function<void()> playSystemSound;
+    std::function<void(QWidget* window, const QUrl& page)> openWebPage;
+
+    static WindowServices system();
+};
+
+class TForm9 : public QWidget, private countdown::Host {
+    Q_OBJECT
+public:
+    explicit TForm9(WindowServices services = WindowServices::system(), QWidget* parent = nullptr);
+    ~TForm9() override;
+
+    const countdown::Countdown& engine() const { return m_engine; }
+
+    static constexpr int clientWidth = 773;
+    static constexpr int clientHeight = 503;
+
+public slots:
+    void FormActivate();
+    void sbSetClockChange();
+    void btnStartClick();
+    void btnPauseClick();
+    void btnResetClick();
+    void timGOTimer();
+    void timBeepTimer();
+    void timGPUTimer();
+    void imgLogoClick();
+
+protected:
+    bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void buildLayout();
+    void placeStripLines();
+    void centreOnPrimaryScreen();
+
+    // countdown::Host
+    void setDigitText(countdown::Place place, std::string_view text) override;
+    void repaintNow(countdown::Place place) override;
+    void setLabelFontColour(countdown::ClockLabel label, countdown::Rgb colour) override;
+    void setLabelBackground(countdown::ClockLabel label, countdown::Rgb colour) override;
+    void setRectangleOutline(countdown::Rgb colour) override;
+    void setRectangleFill(countdown::Rgb colour) override;
+    void sendRectangleToBack() override;
+    void playSystemSound() override;
+    double wallClockSeconds() const override;
+    countdown::Timer& timGO() override { return m_timGO; }
+    countdown::Timer& timBeep() override { return m_timBeep; }
+    void countdownEnded() override;
+
+    WindowServices m_services;
+    countdown::Countdown m_engine{*this};
+    QtTimer m_timGO{this, "timGO", countdown::Countdown::pollIntervalMs, false};
+    QtTimer m_timGPU{this, "timGPU", 5000, true};
+    QtTimer m_timBeep{this, "timBeep", countdown::Countdown::firstBeepDelayMs, false};
+    bool m_activated = false;
+    bool m_placed = false;
+
+    QWidget* Panel1 = nullptr;
+    Shape* ClockBackGround = nullptr;
+    TextLabel* txtDOT = nullptr;
+    std::array<TextLabel*, 6> m_places{};  // indexed by countdown::Place
+    QPushButton* btnStart = nullptr;
+    QPushButton* btnPause = nullptr;
+    QPushButton* btnReset = nullptr;
+    QWidget* Panel2 = nullptr;
+    Picture* imgLogo = nullptr;
+    QWidget* Panel3 = nullptr;
+    TextLabel* txtGPU = nullptr;
+    TextLabel* txtWebAddr = nullptr;
+    QScrollBar* sbSetClock = nullptr;
+};
