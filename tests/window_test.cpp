@@ -1,5 +1,8 @@
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QPushButton>
+#include <QScreen>
+#include <QToolTip>
 #include <QScrollBar>
 #include <QSet>
 #include <QTest>
@@ -51,6 +54,7 @@ private slots:
     void pictureFitting();
     void logoIsFittedAndTransparent();
     void highDpiKeepsProportions();
+    void logoHintAfterTheMouseRests();
 
 private:
     template <typename T>
@@ -185,6 +189,12 @@ void WindowTest::captionFlagsAndSize()
     QCOMPARE(font("txtGPU").family(), QStringLiteral("DFKai-SB"));
     QCOMPARE(font("txtWebAddr").family(), QStringLiteral("Ebrima"));
     QCOMPARE(font("txtWebAddr").pixelSize(), 24);
+
+    // Centred on the primary screen at the first showing.
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const QRect outer = m_form->frameGeometry();
+    QCOMPARE(outer.left(), std::max(0, (screen.width() - outer.width()) / 2));
+    QCOMPARE(outer.top(), std::max(0, (screen.height() - outer.height()) / 2));
 
     QCOMPARE(m_form->findChild<QTimer*>("timGO")->interval(), 10);
     QCOMPARE(m_form->findChild<QTimer*>("timBeep")->interval(), 10);
@@ -421,6 +431,17 @@ void WindowTest::highDpiKeepsProportions()
          ++y)
         ++rows;
     QVERIFY2(qAbs(rows - 3 * ratio) <= 1.0, qPrintable(QString::number(rows)));
+}
+
+void WindowTest::logoHintAfterTheMouseRests()
+{
+    auto* logo = child<Picture>("imgLogo");
+    QTest::mouseMove(logo, QPoint(30, 30));
+    QTest::qWait(Picture::hintDelayMs - 200);
+    QVERIFY(!QToolTip::isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(QToolTip::isVisible(), 1000);
+    QCOMPARE(QToolTip::text(), QStringLiteral("Double Click 進入Talvenor"));
+    QTRY_VERIFY_WITH_TIMEOUT(!QToolTip::isVisible(), Picture::hintShownMs + 1500);
 }
 
 QTEST_MAIN(WindowTest)
