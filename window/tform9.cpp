@@ -27,6 +27,7 @@ TForm9::TForm9(WindowServices services, QWidget* parent)
     : QWidget(parent), m_services(std::move(services))
 {
     buildLayout();
+    m_accessibility.describeControls();
 }
 
 TForm9::~TForm9() = default;
@@ -80,6 +81,7 @@ void TForm9::btnStartClick()
     btnPause->setFocus();
     sbSetClock->hide();
     placeStripLines();
+    m_accessibility.runStarted();
 }
 
 void TForm9::btnPauseClick()
@@ -87,6 +89,7 @@ void TForm9::btnPauseClick()
     m_engine.togglePause();
     btnPause->setText(m_timGO.enabled() ? QStringLiteral("PAUSE") : QStringLiteral("RESUME"));
     btnPause->repaint();
+    m_accessibility.pauseToggled();
 }
 
 void TForm9::btnResetClick()
@@ -105,6 +108,7 @@ void TForm9::btnResetClick()
 void TForm9::timGOTimer()
 {
     m_engine.timGOTimer();
+    m_accessibility.polled();
 }
 
 void TForm9::timBeepTimer()
@@ -116,6 +120,7 @@ void TForm9::timGPUTimer()
 {
     m_timGPU.setEnabled(false);
     txtGPU->setText(QStringLiteral("Talvenor"));
+    m_accessibility.nameChanged(txtGPU);
 }
 
 void TForm9::imgLogoClick()

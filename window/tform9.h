@@ -10,6 +10,7 @@
 #include <array>
 #include <functional>
 
+#include "accessibility.h"
 #include "countdown.h"
 #include "qt_timer.h"
 
@@ -76,6 +77,8 @@ private:
 
     WindowServices m_services;
     countdown::Countdown m_engine{*this};
+    // Declared after the engine so that it is destroyed first: its elements read the engine.
+    accessibility::WindowAccessibility m_accessibility{*this, m_engine};
     QtTimer m_timGO{this, "timGO", countdown::Countdown::pollIntervalMs, false};
     QtTimer m_timGPU{this, "timGPU", 5000, true};
     QtTimer m_timBeep{this, "timBeep", countdown::Countdown::firstBeepDelayMs, false};

@@ -1,0 +1,196 @@
+#include "accessibility.h"
+
+#include <QHash>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStringList>
+
+#include "accessible_parts.h"
+
+namespace accessibility {
+
+namespace {
+
+QHash<const QWidget*, WindowAccessibility*>& owners()
+{
+    static QHash<const QWidget*, WindowAccessibility*> byForm;
+    return byForm;
+}
+
+QString counted(int n, const char* one, const char* many)
+{
+    return QString::number(n) + QLatin1Char(' ') + QLatin1String(n == 1 ? one : many);
+}
+
+const char* const buttonNames[] = {"btnStart", "btnPause", "btnReset"};
+
+}  // namespace
+
+QString timeLeftInWords(int secondsLeft)
+{
+    if (secondsLeft <= 0)
+        return QStringLiteral("No time left");
+    const int hours = secondsLeft / 3600;
+    const int minutes = secondsLeft / 60 % 60;
+    const int seconds = secondsLeft % 60;
+    QStringList parts;
+    if (hours > 0)
+        parts << counted(hours, "hour", "hours");
+    if (minutes > 0)
+        parts << counted(minutes, "minute", "minutes");
+    if (seconds > 0)
+        parts << counted(seconds, "second", "seconds");
+    return parts.join(QLatin1Char(' ')) + QStringLiteral(" left");
+}
+
+QString runStateInWords(countdown::RunState state)
+{
+    switch (state) {
+        case countdown::RunState::Idle:
+            return QStringLiteral("Not started");
+        case countdown::RunState::Running:
+            return QStringLiteral("Counting down");
+        case countdown::RunState::Paused:
+            return QStringLiteral("Paused");
+        case countdown::RunState::Ended:
+            return QStringLiteral("Time is up");
+    }
+    return {};
+}
+
+QString clockFace(const countdown::State& state)
+{
+    return QString::asprintf("%02d:%02d:%02d", state.HH, state.MM, state.SS);
+}
+
+WindowAccessibility* ownerOf(const QWidget* widget)
+{
+    for (const QWidget* w = widget; w; w = w->parentWidget())
+        if (WindowAccessibility* owner = owners().value(w))
+            return owner;
+    return nullptr;
+}
+
+// Registered before the form builds its controls, so that the elements Qt
+// makes for them, whenever it first asks, are ours.
+WindowAccessibility::WindowAccessibility(QWidget& form, const countdown::Countdown& engine)
+    : m_form(form), m_engine(engine)
+{
+    owners().insert(&m_form, this);
+    installWindowParts();
+}
+
+WindowAccessibility::~WindowAccessibility()
+{
+    owners().remove(&m_form);
+    if (m_liveId)
+        QAccessible::deleteAccessibleInterface(m_liveId);
+}
+
+void WindowAccessibility::describeControls()
+{
+    auto* bar = m_form.findChild<QScrollBar*>(QStringLiteral("sbSetClock"));
+    bar->setAccessibleName(QStringLiteral("Minutes"));
+    bar->setAccessibleDescription(QStringLiteral("Length of the countdown, 1 to 180 minutes"));
+    bar->installEventFilter(this);
+
+    // The buttons keep their captions as names, so PAUSE reads RESUME when it says so.
+    const QString descriptions[] = {
+        QStringLiteral("Starts the countdown"),
+        QStringLiteral("Pauses the countdown, or resumes it"),
+        QStringLiteral("Stops the countdown and sets the clock back to the minutes chosen")};
+    for (int i = 0; i < 3; ++i) {
+        auto* button = m_form.findChild<QPushButton*>(QLatin1String(buttonNames[i]));
+        button->setAccessibleDescription(descriptions[i]);
+        button->installEventFilter(this);
+    }
+
+    m_live = new LiveRegion(m_form.findChild<QWidget*>(QStringLiteral("ClockBackGround")));
+    m_liveId = QAccessible::registerAccessibleInterface(m_live);
+}
+
+QAccessibleInterface* WindowAccessibility::liveRegion() const
+{
+    return m_live;
+}
+
+void WindowAccessibility::runStarted()
+{
+    m_lastCounted = m_engine.state().Counter;
+    announce(QStringLiteral("Countdown started, ") + timeLeftInWords(m_lastCounted));
+}
+
+void WindowAccessibility::pauseToggled()
+{
+    const QString left = timeLeftInWords(m_engine.state().Counter);
+    if (m_engine.runState() == countdown::RunState::Paused)
+        announce(QStringLiteral("Countdown paused, ") + left);
+    else if (m_engine.runState() == countdown::RunState::Running)
+        announce(QStringLiteral("Countdown resumed, ") + left);
+}
+
+void WindowAccessibility::polled()
+{
+    const int left = m_engine.state().Counter;
+    if (left == m_lastCounted)
+        return;  // most polls count nothing
+    m_lastCounted = left;
+    if (m_engine.runState() == countdown::RunState::Ended)
+        announce(QStringLiteral("Time is up"));
+    else if (countdown::phaseFor(left).sound)
+        announce(timeLeftInWords(left));  // the warnings come with the warning sounds
+}
+
+void WindowAccessibility::nameChanged(QWidget* control)
+{
+    QAccessibleEvent event(control, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&event);
+}
+
+// Qt has no announcement event before 6.8: the live region changes its name
+// and says so, and an alert goes with it for the bridges that pass alerts on.
+void WindowAccessibility::announce(const QString& text)
+{
+    if (!m_live)
+        return;
+    m_live->setAnnouncement(text);
+    QAccessibleEvent nameChanged(m_live, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&nameChanged);
+    QAccessibleEvent alert(m_live, QAccessible::Alert);
+    QAccessible::updateAccessibility(&alert);
+}
+
+bool WindowAccessibility::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return false;
+
+    // A QPushButton outside a dialog takes only Space; Enter presses it too,
+    // once per press, not again while the key is held.
+    if (auto* button = qobject_cast<QPushButton*>(watched)) {
+        if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+            return false;
+        if (!key->isAutoRepeat() && button->isEnabled())
+            button->click();
+        return true;
+    }
+
+    // QScrollBar swaps Left and Right on a horizontal bar (its controls are
+    // inverted so that Down and Page Down move on, as in any scroll bar).
+    // Left moves the thumb left, toward 1 minute, as the arrows on screen do.
+    if (auto* bar = qobject_cast<QScrollBar*>(watched)) {
+        if (key->key() != Qt::Key_Left && key->key() != Qt::Key_Right)
+            return false;
+        const bool towardMinimum = (key->key() == Qt::Key_Left) != bar->isRightToLeft();
+        bar->triggerAction(towardMinimum ? QAbstractSlider::SliderSingleStepSub
+                                         : QAbstractSlider::SliderSingleStepAdd);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace accessibility
