@@ -1,0 +1,295 @@
+# Shared steps of the end-to-end tests (bash, sourced). Each test gets a
+# private virtual X screen, optionally a private sound server, and the built
+# program on them; all of it lives in a temporary folder and is cleaned up
+# when the test's shell exits, however it exits.
+#
+# Expected environment (CTest sets it):
+#   PROGRAM       the built talvenor-countdown
+#   CLOCK_READER  the clock_reader tool (reads a screenshot of the window)
+#   BELL_WATCH    the bell_watch tool (counts the display's bells)
+#   SOUND_SERVER  platform/tests/sound_server.sh
+#   WINDOW_CLOSE  the window_close tool (closes a window as its close button does)
+#   FAKETIME_LIB  libfaketimeMT.so.1
+#   E2E_KEEP      a folder where the screenshots of a failed test are kept
+#
+# The window's client area is 773 x 503; a bare X server has no window
+# manager, so the window has no frame and client coordinates are window
+# coordinates.
+
+set -uo pipefail
+
+E2E_DIR=$(mktemp -d "${TMPDIR:-/tmp}/talvenor-e2e.XXXXXX") || exit 1
+chmod 700 "$E2E_DIR"
+export XDG_RUNTIME_DIR=$E2E_DIR
+E2E_SHOT=$E2E_DIR/shot.png
+E2E_PIDS=()
+READING=""
+
+e2e_log() { echo "[$(date +%T.%N | cut -c1-12) +${SECONDS}s] $*"; }
+
+e2e_cleanup() {
+    local pid
+    for pid in "${E2E_PIDS[@]}"; do
+        kill "$pid" 2>/dev/null
+    done
+    for pid in "${E2E_PIDS[@]}"; do
+        { wait "$pid"; } 2>/dev/null
+    done
+    if declare -F sound_server_stop >/dev/null; then
+        sound_server_stop
+    fi
+    rm -rf "$E2E_DIR"
+}
+trap e2e_cleanup EXIT
+
+e2e_fail() {
+    e2e_log "FAILED: $*"
+    if [ -n "${E2E_KEEP:-}" ] && [ -f "$E2E_SHOT" ]; then
+        mkdir -p "$E2E_KEEP"
+        cp "$E2E_SHOT" "$E2E_KEEP/$(basename "$0" .sh)-last.png"
+        e2e_log "last screenshot kept in $E2E_KEEP"
+    fi
+    [ -f "$E2E_DIR/program.log" ] && sed 's/^/  program: /' "$E2E_DIR/program.log" | tail -n 40
+    exit 1
+}
+
+# Exits 77 (CTest's skip) when a tool the test needs is not installed.
+e2e_need() {
+    local tool
+    for tool in "$@"; do
+        command -v "$tool" >/dev/null || { echo "e2e: $tool not installed, skipping"; exit 77; }
+    done
+}
+
+# Starts a private X server at 1280 x 800 and exports its DISPLAY. Xvfb picks
+# a free display number itself and writes it to the given descriptor.
+e2e_start_display() {
+    e2e_need Xvfb xdotool import
+    local numberFile=$E2E_DIR/display
+    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$numberFile" \
+        >"$E2E_DIR/xvfb.log" 2>&1 &
+    E2E_PIDS+=($!)
+    local deadline=$((SECONDS + 30))
+    until [ -s "$numberFile" ] && grep -q '^[0-9]' "$numberFile"; do
+        [ $SECONDS -lt $deadline ] || { cat "$E2E_DIR/xvfb.log"; e2e_fail "Xvfb did not start"; }
+        sleep 0.05
+    done
+    export DISPLAY=:$(head -n 1 "$numberFile")
+    e2e_log "X server on $DISPLAY"
+}
+
+# Starts a private PulseAudio server for the program to play its sounds on.
+e2e_start_sound_server() {
+    e2e_need pulseaudio pactl
+    # shellcheck source=/dev/null
+    source "$SOUND_SERVER"
+    sound_server_start || e2e_fail "the sound server did not start"
+}
+
+# e2e_start_program [VAR=value ...]: starts the program with the given extra
+# environment and waits for its window (WID) to be shown.
+e2e_start_program() {
+    env "$@" "$PROGRAM" >"$E2E_DIR/program.log" 2>&1 &
+    PROGRAM_PID=$!
+    e2e_wait_window
+}
+
+# e2e_start_program_under TOOL [ARGS...]: the program run by a tool such as
+# valgrind, which then is the process PROGRAM_PID.
+e2e_start_program_under() {
+    "$@" "$PROGRAM" >"$E2E_DIR/program.log" 2>&1 &
+    PROGRAM_PID=$!
+    e2e_wait_window
+}
+
+# Whether a process runs (a child that has ended but not been waited for
+# does not).
+e2e_alive() {
+    local state
+    state=$(ps -o stat= -p "$1" 2>/dev/null)
+    [ -n "$state" ] && [[ $state != Z* ]]
+}
+
+# What a hung start-up leaves to look at: the screen's windows and, where gdb
+# is installed, where each thread of the program stands.
+e2e_diagnose() {
+    echo "windows on $DISPLAY:"
+    xwininfo -root -tree 2>&1 | grep -E '^ +0x' | head -n 20
+    if command -v gdb >/dev/null; then
+        timeout 60 gdb -p "$PROGRAM_PID" -batch -ex 'thread apply all bt 15' 2>&1 |
+            grep -E '^(Thread|#)' | head -n 120
+    fi
+}
+
+e2e_wait_window() {
+    E2E_PIDS+=("$PROGRAM_PID")
+    WID=""
+    local deadline=$((SECONDS + 120))
+    while [ -z "$WID" ]; do
+        e2e_alive "$PROGRAM_PID" || e2e_fail "the program exited at start-up"
+        [ $SECONDS -lt $deadline ] || { e2e_diagnose; e2e_fail "the window did not appear"; }
+        WID=$(xdotool search --onlyvisible --name 'Talvenor' 2>/dev/null | head -n 1)
+        [ -n "$WID" ] || sleep 0.1
+    done
+    e2e_log "program $PROGRAM_PID shows window $WID"
+}
+
+# Fills READING with what the window shows now, e.g.
+#   clock=00:29 58 digits=blue background=white outline=blue start=off pause=on reset=on scrollbar=hidden
+e2e_read() {
+    import -silent -window "$WID" "$E2E_SHOT" 2>>"$E2E_DIR/import.log" || return 1
+    READING=$("$CLOCK_READER" "$E2E_SHOT" 2>>"$E2E_DIR/reader.log")
+}
+
+# e2e_wait_for TIMEOUT_S WORD...: reads the window until the reading holds
+# every word (e.g. "clock=00:30 00" "digits=blue"; ? and * match as in file
+# names), or fails after the timeout.
+e2e_wait_for() {
+    local timeout=$1
+    shift
+    local deadline=$((SECONDS + timeout)) word ok
+    for (( ; ; )); do
+        if e2e_read; then
+            ok=1
+            for word in "$@"; do
+                # shellcheck disable=SC2053
+                [[ " $READING " == *\ $word\ * ]] || ok=0
+            done
+            [ $ok -eq 1 ] && return 0
+        fi
+        [ $SECONDS -lt $deadline ] || e2e_fail "waited ${timeout}s for '$*'; the window shows: $READING"
+        sleep 0.05
+    done
+}
+
+# The time shown as seconds left, from the reading ("clock=02:59 58" -> 10798);
+# empty when a digit could not be read.
+e2e_seconds_shown() {
+    local clock=${READING#clock=}
+    clock=${clock:0:8}
+    [[ $clock =~ ^([0-9]{2}):([0-9]{2})\ ([0-9]{2})$ ]] || return 0
+    echo $((10#${BASH_REMATCH[1]} * 3600 + 10#${BASH_REMATCH[2]} * 60 + 10#${BASH_REMATCH[3]}))
+}
+
+# e2e_wait_until_at_most TIMEOUT_S SECONDS: reads until the time shown is at
+# most that many seconds.
+e2e_wait_until_at_most() {
+    local timeout=$1 limit=$2 shown
+    local deadline=$((SECONDS + timeout))
+    for (( ; ; )); do
+        if e2e_read; then
+            shown=$(e2e_seconds_shown)
+            [ -n "$shown" ] && [ "$shown" -le "$limit" ] && return 0
+        fi
+        [ $SECONDS -lt $deadline ] || e2e_fail "waited ${timeout}s for ${limit}s left; the window shows: $READING"
+        sleep 0.05
+    done
+}
+
+# Clicks a button by name, in the middle of its place in the layout.
+e2e_click() {
+    local x y
+    case $1 in
+    START) x=592 y=346 ;;
+    PAUSE) x=337 y=318 ;;
+    RESET) x=140 y=318 ;;
+    *) e2e_fail "no button $1" ;;
+    esac
+    xdotool mousemove --window "$WID" "$x" "$y" click 1 || e2e_fail "could not click $1"
+}
+
+# Presses keys in the window. The scroll bar has the focus while it is shown:
+# Home sets 1 minute, End 180, Right one more.
+e2e_key() {
+    xdotool key --window "$WID" "$@" || e2e_fail "could not press $*"
+}
+
+# Counts the display's bells from now on; e2e_bells prints the count so far.
+e2e_watch_bells() {
+    "$BELL_WATCH" >"$E2E_DIR/bells" 2>&1 &
+    E2E_PIDS+=($!)
+    local deadline=$((SECONDS + 20))
+    until grep -q ready "$E2E_DIR/bells"; do
+        [ $SECONDS -lt $deadline ] || e2e_fail "bell_watch did not start"
+        sleep 0.05
+    done
+}
+e2e_bells() { grep -c '^bell' "$E2E_DIR/bells"; }
+
+# The program under libfaketime, its wall clock read from a file that the
+# test rewrites while it runs (e2e_set_faketime).
+e2e_faketime_env() {
+    [ -r "${FAKETIME_LIB:-}" ] || { echo "e2e: libfaketime not installed, skipping"; exit 77; }
+    FAKETIME_FILE=$E2E_DIR/faketimerc
+    e2e_set_faketime "${1:-+0}"
+    FAKETIME_ENV=(LD_PRELOAD="$FAKETIME_LIB" FAKETIME_TIMESTAMP_FILE="$FAKETIME_FILE"
+                  FAKETIME_NO_CACHE=1)
+}
+
+# Replaced in one step, so the program never reads half a setting.
+e2e_set_faketime() {
+    echo "$1" >"$FAKETIME_FILE.new" && mv "$FAKETIME_FILE.new" "$FAKETIME_FILE"
+}
+
+# e2e_wait_exit PID TIMEOUT_S: waits until the child process has ended and
+# returns its exit status, or 124 if it still runs after the timeout.
+e2e_wait_exit() {
+    local pid=$1 timeout=$2
+    local deadline=$((SECONDS + timeout))
+    while e2e_alive "$pid"; do
+        [ $SECONDS -lt $deadline ] || return 124
+        sleep 0.02
+    done
+    wait "$pid"
+}
+
+# e2e_watch TIMEOUT_S CALLBACK: reads the window continuously (a few dozen
+# times a second) and calls CALLBACK with the seconds shown after each change
+# (READING holds the whole reading) until CALLBACK returns non-zero or the
+# timeout passes.
+e2e_watch() {
+    local timeout=$1 callback=$2 shown
+    local deadline=$((SECONDS + timeout))
+    coproc WATCH { exec "$CLOCK_READER" --watch "$WID" 2>>"$E2E_DIR/reader.log"; }
+    local watcher=$WATCH_PID
+    E2E_PIDS+=("$watcher")
+    while :; do
+        if ! IFS= read -r -t $((deadline - SECONDS > 0 ? deadline - SECONDS : 1)) \
+            -u "${WATCH[0]}" READING; then
+            kill "$watcher" 2>/dev/null
+            e2e_fail "watched ${timeout}s; the window shows: $READING"
+        fi
+        shown=$(e2e_seconds_shown)
+        [ -n "$shown" ] || continue
+        "$callback" "$shown" || break
+    done
+    kill "$watcher" 2>/dev/null
+    wait "$watcher" 2>/dev/null
+    return 0
+}
+
+# Closes the window as a click on its close button does.
+e2e_close_window() {
+    "$WINDOW_CLOSE" "$WID" || e2e_fail "could not close the window"
+}
+
+# The processes started by the program, children and their children.
+e2e_descendants() {
+    local pid=$1 child
+    for child in $(pgrep -P "$pid"); do
+        echo "$child"
+        e2e_descendants "$child"
+    done
+}
+
+# The windows shown on the screen, one id a line: a message box or any other
+# window the program might open shows up here.
+e2e_visible_windows() {
+    xdotool search --onlyvisible --name '' 2>/dev/null | sort
+}
+
+# e2e_double_click X Y: a double-click at a place in the window.
+e2e_double_click() {
+    xdotool mousemove --window "$WID" "$1" "$2" click --repeat 2 --delay 80 1 ||
+        e2e_fail "could not double-click at $1,$2"
+}
