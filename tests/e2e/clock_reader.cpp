@@ -242,7 +242,15 @@ void print(const QString& line)
     std::fflush(stdout);
 }
 
-// Reads the window until it is gone, printing each new reading.
+QImage grab(WId window)
+{
+    return QGuiApplication::primaryScreen()->grabWindow(window).toImage().convertToFormat(
+        QImage::Format_RGB32);
+}
+
+// Reads the window until it is gone, printing each new reading. The program
+// shows the six digits of a step in one frame, so every picture shows a time
+// the clock really showed.
 int watch(const Reader& reader, WId window)
 {
     QString last;
@@ -250,9 +258,7 @@ int watch(const Reader& reader, WId window)
     QTimer timer;
     timer.setInterval(20);
     QObject::connect(&timer, &QTimer::timeout, [&] {
-        const QImage shot =
-            QGuiApplication::primaryScreen()->grabWindow(window).toImage().convertToFormat(
-                QImage::Format_RGB32);
+        const QImage shot = grab(window);
         if (shot.size() != clientSize) {
             if (++missed > 25)
                 QCoreApplication::exit(1);

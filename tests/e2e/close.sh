@@ -8,7 +8,7 @@ source "$(dirname "$0")/harness.sh"
 e2e_start_display
 e2e_start_sound_server
 
-# Still connected to the sound server: its clients, less the test's own pactl.
+# The program's connections to the sound server.
 program_clients() {
     pactl list clients 2>/dev/null | grep -c 'application.name = "Talvenor Countdown"'
 }

@@ -37,25 +37,24 @@ started=$SECONDS
 rate_for() {
     local s=$1
     if ((s <= 8)); then
-        echo $last
+        WANT=$last
     elif ((s <= 40 || (s >= 290 && s <= 360) || (s >= 890 && s <= 960))); then
-        echo $slow
+        WANT=$slow
     elif (((s > 40 && s < 290) || (s > 360 && s <= 700) || (s > 960 && s <= 1300))); then
-        echo $near
+        WANT=$near
     else
-        echo $fast
+        WANT=$fast
     fi
 }
 rate=1
 on_reading() {
-    local s=$1 want
-    want=$(rate_for "$s")
-    if [ "$want" != "$rate" ]; then
-        rate=$want
+    rate_for "$1"
+    if [ "$WANT" != "$rate" ]; then
+        rate=$WANT
         e2e_set_faketime "+0 x$rate"
-        e2e_log "at ${s}s left: x$rate; $(sound_server_count) sounds so far"
+        e2e_log "at ${1}s left: x$rate; $(sound_server_count) sounds so far"
     fi
-    [ "$s" -gt 0 ]
+    [ "$1" -gt 0 ]
 }
 e2e_watch 600 on_reading
 e2e_log "00:00 00 after $((SECONDS - started))s"

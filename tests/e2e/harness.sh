@@ -49,7 +49,10 @@ e2e_fail() {
         cp "$E2E_SHOT" "$E2E_KEEP/$(basename "$0" .sh)-last.png"
         e2e_log "last screenshot kept in $E2E_KEEP"
     fi
-    [ -f "$E2E_DIR/program.log" ] && sed 's/^/  program: /' "$E2E_DIR/program.log" | tail -n 40
+    local log
+    for log in program valgrind; do
+        [ -f "$E2E_DIR/$log.log" ] && sed "s/^/  $log: /" "$E2E_DIR/$log.log" | tail -n 60
+    done
     exit 1
 }
 
@@ -105,9 +108,11 @@ e2e_start_program_under() {
 # Whether a process runs (a child that has ended but not been waited for
 # does not).
 e2e_alive() {
-    local state
-    state=$(ps -o stat= -p "$1" 2>/dev/null)
-    [ -n "$state" ] && [[ $state != Z* ]]
+    local stat
+    { stat=$(<"/proc/$1/stat"); } 2>/dev/null || return 1
+    # The state follows the program's name in parentheses.
+    stat=${stat##*) }
+    [[ $stat != Z* && $stat != X* ]]
 }
 
 # What a hung start-up leaves to look at: the screen's windows and, where gdb
@@ -162,13 +167,16 @@ e2e_wait_for() {
     done
 }
 
-# The time shown as seconds left, from the reading ("clock=02:59 58" -> 10798);
-# empty when a digit could not be read.
+# The time shown as seconds left, from the reading ("clock=02:59 58" -> 10798),
+# in SHOWN; empty when a digit could not be read. e2e_seconds_shown prints it.
+e2e_parse_shown() {
+    SHOWN=""
+    [[ $READING =~ ^clock=([0-9]{2}):([0-9]{2})\ ([0-9]{2})\  ]] || return 0
+    SHOWN=$((10#${BASH_REMATCH[1]} * 3600 + 10#${BASH_REMATCH[2]} * 60 + 10#${BASH_REMATCH[3]}))
+}
 e2e_seconds_shown() {
-    local clock=${READING#clock=}
-    clock=${clock:0:8}
-    [[ $clock =~ ^([0-9]{2}):([0-9]{2})\ ([0-9]{2})$ ]] || return 0
-    echo $((10#${BASH_REMATCH[1]} * 3600 + 10#${BASH_REMATCH[2]} * 60 + 10#${BASH_REMATCH[3]}))
+    e2e_parse_shown
+    echo "$SHOWN"
 }
 
 # e2e_wait_until_at_most TIMEOUT_S SECONDS: reads until the time shown is at
@@ -246,22 +254,24 @@ e2e_wait_exit() {
 # e2e_watch TIMEOUT_S CALLBACK: reads the window continuously (a few dozen
 # times a second) and calls CALLBACK with the seconds shown after each change
 # (READING holds the whole reading) until CALLBACK returns non-zero or the
-# timeout passes.
+# timeout passes. Readings that pile up while the callback runs are skipped
+# for the latest, so the callback never acts on a stale one.
 e2e_watch() {
-    local timeout=$1 callback=$2 shown
+    local timeout=$1 callback=$2
     local deadline=$((SECONDS + timeout))
     coproc WATCH { exec "$CLOCK_READER" --watch "$WID" 2>>"$E2E_DIR/reader.log"; }
-    local watcher=$WATCH_PID
+    local watcher=$WATCH_PID fd=${WATCH[0]}
     E2E_PIDS+=("$watcher")
     while :; do
         if ! IFS= read -r -t $((deadline - SECONDS > 0 ? deadline - SECONDS : 1)) \
-            -u "${WATCH[0]}" READING; then
+            -u "$fd" READING; then
             kill "$watcher" 2>/dev/null
             e2e_fail "watched ${timeout}s; the window shows: $READING"
         fi
-        shown=$(e2e_seconds_shown)
-        [ -n "$shown" ] || continue
-        "$callback" "$shown" || break
+        while read -r -t 0 -u "$fd" && IFS= read -r -u "$fd" READING; do :; done
+        e2e_parse_shown
+        [ -n "$SHOWN" ] || continue
+        "$callback" "$SHOWN" || break
     done
     kill "$watcher" 2>/dev/null
     wait "$watcher" 2>/dev/null

@@ -22,6 +22,8 @@ started=$(date +%s%N)
 e2e_wait_for 60 "clock=00:00 00" digits=yellow background=red start=off pause=off reset=on
 took_ms=$((($(date +%s%N) - started) / 1000000))
 e2e_log "at zero after $took_ms ms: $READING"
+# 354 s of run at thirty times the speed: 11.8 s, later on a loaded machine.
+((took_ms >= 11000 && took_ms <= 40000)) || e2e_fail "the run took $took_ms ms, not about 12 s"
 deadline=$((SECONDS + 20))
 until [ "$(e2e_bells)" -ge 6 ] || [ $SECONDS -ge $deadline ]; do sleep 0.1; done
 sleep 1
