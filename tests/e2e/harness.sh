@@ -1,6 +1,6 @@
 # Shared steps of the end-to-end tests (bash, sourced). Each test gets a
-# private virtual X screen, optionally a private sound server, and the built
-# program on them; all of it lives in a temporary folder and is cleaned up
+# private virtual X screen with a session bus, optionally a private sound
+# server, and the built program on them; all of it lives in a temporary folder and is cleaned up
 # when the test's shell exits, however it exits.
 #
 # Expected environment (CTest sets it):
@@ -79,6 +79,29 @@ e2e_start_display() {
     done
     export DISPLAY=:$(head -n 1 "$numberFile")
     e2e_log "X server on $DISPLAY"
+    e2e_start_session_bus
+}
+
+# A desktop comes with a session bus, and Qt connects to it at start-up.
+# Without one, the bus library forks a helper from a program that already
+# runs threads (autolaunch), which in the sanitizer build was seen to hang
+# the child and with it the program's start-up.
+e2e_start_session_bus() {
+    if ! command -v dbus-daemon >/dev/null; then
+        export DBUS_SESSION_BUS_ADDRESS=disabled:
+        return
+    fi
+    local addressFile=$E2E_DIR/bus-address
+    dbus-daemon --session --nofork --nopidfile --address="unix:path=$E2E_DIR/bus" \
+        --print-address=3 3>"$addressFile" >"$E2E_DIR/bus.log" 2>&1 &
+    E2E_PIDS+=($!)
+    local deadline=$((SECONDS + 30))
+    until [ -s "$addressFile" ]; do
+        [ $SECONDS -lt $deadline ] || e2e_fail "the session bus did not start"
+        sleep 0.05
+    done
+    DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$addressFile")
+    export DBUS_SESSION_BUS_ADDRESS
 }
 
 # Starts a private PulseAudio server for the program to play its sounds on.
