@@ -7,6 +7,10 @@
 
 int main(int argc, char* argv[])
 {
+    // Without a session bus the bus library forks a helper from a program that
+    // already runs threads, which can hang start-up; there is no bus to find.
+    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
     QApplication Application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Talvenor Countdown"));
     QApplication::setDesktopFileName(QStringLiteral("talvenor-countdown"));

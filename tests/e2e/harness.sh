@@ -69,7 +69,9 @@ e2e_need() {
 e2e_start_display() {
     e2e_need Xvfb xdotool import
     local numberFile=$E2E_DIR/display
-    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$numberFile" \
+    # -noreset: the server must not restart when a program that was its last
+    # client ends, or the next program to start cannot connect meanwhile.
+    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>"$numberFile" \
         >"$E2E_DIR/xvfb.log" 2>&1 &
     E2E_PIDS+=($!)
     local deadline=$((SECONDS + 30))
