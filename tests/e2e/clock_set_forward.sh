@@ -5,11 +5,7 @@
 # libfaketime moves the program's wall clock alone; its timers run in real time.
 source "$(dirname "$0")/harness.sh"
 
-e2e_start_display
-e2e_start_sound_server
-e2e_watch_bells
-e2e_faketime_env "+0"
-e2e_start_program "${FAKETIME_ENV[@]}" FAKETIME_DONT_FAKE_MONOTONIC=1
+e2e_start_with_wall_clock_faked
 
 e2e_wait_for 30 "clock=00:30 00" start=on
 e2e_key Home Right Right Right Right Right Right Right Right Right Right Right Right Right \

@@ -328,3 +328,14 @@ e2e_double_click() {
     xdotool mousemove --window "$WID" "$1" "$2" click --repeat 2 --delay 80 1 ||
         e2e_fail "could not double-click at $1,$2"
 }
+
+# The set-up of the clock-change tests: a screen, a sound server whose sounds
+# and bells are counted, and the program with libfaketime moving its wall
+# clock alone (e2e_set_faketime changes it); its timers run in real time.
+e2e_start_with_wall_clock_faked() {
+    e2e_start_display
+    e2e_start_sound_server
+    e2e_watch_bells
+    e2e_faketime_env "+0"
+    e2e_start_program "${FAKETIME_ENV[@]}" FAKETIME_DONT_FAKE_MONOTONIC=1
+}
