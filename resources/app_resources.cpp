@@ -3,7 +3,7 @@
 #include <QSize>
 #include <QString>
 
-namespace countdown::resources {
+namespace app_resources {
 
 QIcon applicationIcon()
 {
@@ -14,4 +14,4 @@ QIcon applicationIcon()
     return icon;
 }
 
-}  // namespace countdown::resources
+}  // namespace app_resources

@@ -3,7 +3,7 @@
 #include <QIcon>
 
 // The pictures compiled into the program (target `resources`).
-namespace countdown::resources {
+namespace app_resources {
 
 // The maker's logo: 580 x 689, 24-bit, on pure white.
 inline constexpr const char* logoPath = ":/resources/logo.bmp";
@@ -17,4 +17,4 @@ inline constexpr const char* icon256Path = ":/resources/icon-256.png";
 // Built from PNGs, so it needs no image format plugin.
 QIcon applicationIcon();
 
-}  // namespace countdown::resources
+}  // namespace app_resources

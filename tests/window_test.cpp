@@ -10,7 +10,9 @@
 #include <memory>
 
 #include "tform9.h"
-#include "widgets.h"
+#include "picture.h"
+#include "shape.h"
+#include "text_label.h"
 
 namespace {
 

@@ -4,7 +4,9 @@
 #include <QStringList>
 
 #include "accessibility.h"
-#include "widgets.h"
+#include "picture.h"
+#include "shape.h"
+#include "text_label.h"
 
 namespace accessibility {
 

@@ -14,7 +14,7 @@ int main(int argc, char* argv[])
     QApplication Application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Talvenor Countdown"));
     QApplication::setDesktopFileName(QStringLiteral("talvenor-countdown"));
-    QApplication::setWindowIcon(countdown::resources::applicationIcon());
+    QApplication::setWindowIcon(app_resources::applicationIcon());
     platform::registerFontSubstitutes();
     platform::prepareSystemSound();
 

@@ -7,7 +7,9 @@
 
 #include "platform/system_sound.h"
 #include "platform/web_page.h"
-#include "widgets.h"
+#include "picture.h"
+#include "shape.h"
+#include "text_label.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #   PROGRAM       the built talvenor-countdown
 #   CLOCK_READER  the clock_reader tool (reads a screenshot of the window)
 #   BELL_WATCH    the bell_watch tool (counts the display's bells)
-#   SOUND_SERVER  platform/tests/sound_server.sh
+#   SOUND_SERVER  tests/platform/sound_server.sh
 #   WINDOW_CLOSE  the window_close tool (closes a window as its close button does)
 #   FAKETIME_LIB  libfaketimeMT.so.1
 #   E2E_KEEP      a folder where the screenshots of a failed test are kept

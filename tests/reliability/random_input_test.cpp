@@ -23,7 +23,9 @@
 #include <random>
 
 #include "tform9.h"
-#include "widgets.h"
+#include "picture.h"
+#include "shape.h"
+#include "text_label.h"
 
 namespace {
 

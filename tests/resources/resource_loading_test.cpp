@@ -9,7 +9,7 @@
 
 #include "app_resources.h"
 
-using namespace countdown::resources;
+using namespace app_resources;
 
 class ResourceLoadingTest : public QObject {
     Q_OBJECT

@@ -4,7 +4,7 @@
 # new sink input on the server's null sink; the bell fallback does not.
 #
 # As a library (bash):
-#   source platform/tests/sound_server.sh
+#   source tests/platform/sound_server.sh
 #   sound_server_start            # exports XDG_RUNTIME_DIR, PULSE_SERVER, PULSE_COOKIE
 #   ./talvenor-countdown &        # started after sound_server_start, so it finds the server
 #   sound_server_wait_count 5 30  # wait up to 30 s for 5 sounds; prints the count

@@ -1,0 +1,89 @@
+#include "picture.h"
+
+#include <QCursor>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QToolTip>
+
+QSize fitPicture(QSize picture, QSize box)
+{
+    if (picture.isEmpty() || box.isEmpty())
+        return {};
+    const double ratio = double(picture.width()) / picture.height();
+    QSize fitted = picture.width() > picture.height()
+                       ? QSize(box.width(), int(box.width() / ratio))
+                       : QSize(int(box.height() * ratio), box.height());
+    if (fitted.width() > box.width())
+        fitted = QSize(box.width(), int(box.width() / ratio));
+    else if (fitted.height() > box.height())
+        fitted = QSize(int(box.height() * ratio), box.height());
+    return fitted;
+}
+
+Picture::Picture(const QImage& image, const QString& hint, QWidget* parent)
+    : QWidget(parent), m_image(image), m_hint(hint)
+{
+    setMouseTracking(true);
+    m_hintTimer.setSingleShot(true);
+    m_hintTimer.setInterval(hintDelayMs);
+    connect(&m_hintTimer, &QTimer::timeout, this, &Picture::showHint);
+}
+
+QImage Picture::rendered(qreal devicePixelRatio) const
+{
+    if (m_cacheRatio == devicePixelRatio && !m_cache.isNull())
+        return m_cache;
+    const QSize drawn = drawnSize();
+    // Nearest pixel, not averaged: rows and columns are dropped.
+    QImage scaled = m_image.scaled(drawn * devicePixelRatio, Qt::IgnoreAspectRatio,
+                                   Qt::FastTransformation);
+    scaled = scaled.convertToFormat(QImage::Format_ARGB32);
+    if (!m_image.isNull()) {
+        const QRgb transparent = m_image.pixel(0, m_image.height() - 1);
+        for (int y = 0; y < scaled.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(scaled.scanLine(y));
+            for (int x = 0; x < scaled.width(); ++x)
+                if ((line[x] & 0xffffff) == (transparent & 0xffffff))
+                    line[x] = 0;
+        }
+    }
+    scaled.setDevicePixelRatio(devicePixelRatio);
+    m_cache = scaled;
+    m_cacheRatio = devicePixelRatio;
+    return m_cache;
+}
+
+void Picture::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.drawImage(QPoint(0, 0), rendered(devicePixelRatioF()));
+}
+
+void Picture::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        emit doubleClicked();
+}
+
+void Picture::mouseMoveEvent(QMouseEvent*)
+{
+    // The hint waits for the pointer to come to rest.
+    if (!QToolTip::isVisible())
+        m_hintTimer.start();
+}
+
+void Picture::enterEvent(QEnterEvent*)
+{
+    m_hintTimer.start();
+}
+
+void Picture::leaveEvent(QEvent*)
+{
+    m_hintTimer.stop();
+    QToolTip::hideText();
+}
+
+void Picture::showHint()
+{
+    QToolTip::showText(QCursor::pos(), m_hint, this, rect(), hintShownMs);
+}
