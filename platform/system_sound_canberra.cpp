@@ -1,7 +1,10 @@
 #include "system_sound.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QMetaObject>
+#include <QTimer>
 
 #include <canberra.h>
 
@@ -15,6 +18,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
 
 namespace platform {
@@ -67,13 +71,24 @@ void ringBellOnGuiThread()
             QCoreApplication::instance(), [] { ringBell(); }, Qt::QueuedConnection);
 }
 
+// The program's own chime, for desktops whose sound theme has no bell. It is
+// installed in the program's data folder, and the build tree lays the folder
+// out the same way beside the built program.
+std::string findChime()
+{
+    const QFileInfo chime(QCoreApplication::applicationDirPath() +
+                          QStringLiteral("/" TALVENOR_DATA_FROM_BIN "/chime.wav"));
+    return chime.exists() ? QFile::encodeName(chime.canonicalFilePath()).toStdString()
+                          : std::string();
+}
+
 // libcanberra talks to the sound server synchronously: opening the context
 // waits for the server's handshake, which never comes from a hung server, and
 // every play waits for its stream to be set up. All of it runs here, on a
 // thread of its own, so the countdown's 10 ms poll never waits for it.
 class SoundWorker {
 public:
-    SoundWorker()
+    SoundWorker() : m_chime(findChime())
     {
         std::thread([this] { run(); }).detach();
     }
@@ -105,6 +120,20 @@ public:
         // Woken outside the lock, the worker does not wake only to wait for it.
         m_wake.notify_one();
         return 0;
+    }
+
+    // Returns how many bells the caller must ring for the sounds that are
+    // stuck in or behind a hung server call, which no later sound may come to
+    // claim.
+    int reclaimStuck()
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_busySince || Clock::now() - *m_busySince <= kStallLimit)
+            return 0;
+        const int bells = m_pending + (m_playing ? 1 : 0);
+        m_pending = 0;
+        m_playing = false;
+        return bells;
     }
 
 private:
@@ -175,8 +204,12 @@ private:
     {
         if (!open())
             return false;
-        const int result = ca_context_play(m_context, 0, CA_PROP_EVENT_ID, "bell",
-                                           CA_PROP_EVENT_DESCRIPTION, "Countdown signal", nullptr);
+        int result = ca_context_play(m_context, 0, CA_PROP_EVENT_ID, "bell",
+                                     CA_PROP_EVENT_DESCRIPTION, "Countdown signal", nullptr);
+        // No bell in the desktop's theme, or no theme at all: our own chime.
+        if (result != CA_SUCCESS && !m_chime.empty())
+            result = ca_context_play(m_context, 0, CA_PROP_MEDIA_FILENAME, m_chime.c_str(),
+                                     CA_PROP_EVENT_DESCRIPTION, "Countdown signal", nullptr);
         if (result == CA_SUCCESS)
             return true;
         // The server may have gone away; the next sound reconnects.
@@ -191,6 +224,7 @@ private:
     std::optional<Clock::time_point> m_busySince;  // set while in a server call
     bool m_playing = false;  // the call in progress plays a sound no bell stood in for
 
+    const std::string m_chime;  // empty when not found
     ca_context* m_context = nullptr;  // used by the worker thread only
 };
 
@@ -213,7 +247,17 @@ void prepareSystemSound()
 void playSystemSound()
 {
     watchApp();
-    for (int bells = worker().requestPlay(); bells > 0; --bells) {
+    int bells = worker().requestPlay();
+    if (bells == 0 && QCoreApplication::instance() != nullptr) {
+        // Should this sound get stuck in a hung server call, the bell rings
+        // for it all the same, without waiting for a later sound.
+        QTimer::singleShot(kStallLimit + std::chrono::milliseconds(100),
+                           QCoreApplication::instance(), [] {
+                               for (int stuck = worker().reclaimStuck(); stuck > 0; --stuck)
+                                   ringBell();
+                           });
+    }
+    for (; bells > 0; --bells) {
         ringBell();
     }
 }

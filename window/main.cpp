@@ -1,7 +1,6 @@
 #include <QApplication>
 
 #include "platform/fonts.h"
-#include "platform/system_sound.h"
 #include "app_resources.h"
 #include "tform9.h"
 
@@ -16,7 +15,6 @@ int main(int argc, char* argv[])
     QApplication::setDesktopFileName(QStringLiteral("talvenor-countdown"));
     QApplication::setWindowIcon(app_resources::applicationIcon());
     platform::registerFontSubstitutes();
-    platform::prepareSystemSound();
 
     TForm9 Form9;
     Form9.show();

@@ -5,6 +5,7 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include "platform/screen_keeper.h"
 #include "platform/system_sound.h"
 #include "platform/web_page.h"
 #include "picture.h"
@@ -22,7 +23,11 @@ QColor toQColor(countdown::Rgb c)
 
 WindowServices WindowServices::system()
 {
-    return {countdown::systemWallClockSeconds, platform::playSystemSound, platform::openWebPage};
+    // Shared by the two calls and kept as long as the window keeps them; its
+    // end gives back what it holds.
+    auto keeper = std::make_shared<platform::ScreenKeeper>();
+    return {countdown::systemWallClockSeconds, platform::playSystemSound, platform::openWebPage,
+            [keeper] { keeper->hold(); }, [keeper] { keeper->release(); }};
 }
 
 TForm9::TForm9(WindowServices services, QWidget* parent)
@@ -77,6 +82,7 @@ void TForm9::sbSetClockChange()
 void TForm9::btnStartClick()
 {
     m_engine.startRun();
+    m_services.holdScreen();
     btnStart->setEnabled(false);
     btnReset->setEnabled(true);
     btnPause->setEnabled(true);
@@ -97,6 +103,7 @@ void TForm9::btnPauseClick()
 void TForm9::btnResetClick()
 {
     m_engine.reset();
+    m_services.releaseScreen();
     sbSetClock->show();
     placeStripLines();
     btnStart->setEnabled(true);

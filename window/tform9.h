@@ -26,6 +26,9 @@ struct WindowServices {
     std::function<double()> wallClockSeconds;
     std::function<void()> playSystemSound;
     std::function<void(QWidget* window, const QUrl& page)> openWebPage;
+    // The screen stays on from START until RESET or the window's end.
+    std::function<void()> holdScreen = [] {};
+    std::function<void()> releaseScreen = [] {};
 
     static WindowServices system();
 };

@@ -1,0 +1,204 @@
+#include "screen_keeper.h"
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QGuiApplication>
+#include <QObject>
+#include <QVariantMap>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/scrnsaver.h>
+
+namespace platform {
+
+namespace {
+
+const QString kReason = QStringLiteral("A countdown is shown");
+
+// The desktop's own screen saver service (KDE, Xfce, GNOME, Cinnamon, MATE …).
+const QString kSaverService = QStringLiteral("org.freedesktop.ScreenSaver");
+const QString kSaverPath = QStringLiteral("/org/freedesktop/ScreenSaver");
+
+// The desktop portal, for sandboxes and desktops without the service above.
+const QString kPortalService = QStringLiteral("org.freedesktop.portal.Desktop");
+const QString kPortalPath = QStringLiteral("/org/freedesktop/portal/desktop");
+const QString kPortalInhibit = QStringLiteral("org.freedesktop.portal.Inhibit");
+constexpr uint kPortalSuspend = 4;
+constexpr uint kPortalIdle = 8;
+
+// main() points the bus library at "disabled:" when the desktop gave no bus,
+// so that asking for one does not fork a helper.
+bool sessionBusPresent()
+{
+    if (qgetenv("DBUS_SESSION_BUS_ADDRESS").startsWith("disabled:"))
+        return false;
+    return QDBusConnection::sessionBus().isConnected();
+}
+
+// The display connection of the xcb platform, or none on other platforms.
+Display* x11Display()
+{
+    const auto* x11 = qGuiApp == nullptr
+                          ? nullptr
+                          : qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 == nullptr ? nullptr : x11->display();
+}
+
+// XScreenSaverSuspend came with version 1.1 of the extension.
+bool canSuspendSaver(Display* display)
+{
+    int event = 0;
+    int error = 0;
+    int major = 0;
+    int minor = 0;
+    return display != nullptr && XScreenSaverQueryExtension(display, &event, &error) &&
+           XScreenSaverQueryVersion(display, &major, &minor) &&
+           (major > 1 || (major == 1 && minor >= 1));
+}
+
+}  // namespace
+
+// Tries the ways in order and stays with the first that answers. D-Bus
+// requests go out asynchronously; while one is on its way, hold() and
+// release() only record what is wanted, and the reply settles it: a hold
+// whose release came before its reply is given back as soon as it arrives.
+struct ScreenKeeper::System {
+    enum class Way { undecided, screenSaver, portal, x11, none };
+
+    QObject context;  // ends the reply handlers with the keeper
+    Way way = Way::undecided;
+    bool wanted = false;
+    bool asking = false;
+    bool held = false;
+    uint cookie = 0;           // the screen saver service's
+    QString request;           // the portal's request object
+    Display* display = nullptr;
+
+    void settle()
+    {
+        if (asking)
+            return;
+        if (wanted && !held)
+            ask();
+        else if (!wanted && held)
+            giveBack();
+    }
+
+    void ask()
+    {
+        if (way == Way::undecided)
+            way = sessionBusPresent() ? Way::screenSaver : Way::x11;
+        switch (way) {
+        case Way::screenSaver: {
+            QDBusMessage call = QDBusMessage::createMethodCall(kSaverService, kSaverPath,
+                                                               kSaverService,
+                                                               QStringLiteral("Inhibit"));
+            call << QCoreApplication::applicationName() << kReason;
+            await(call, [this](const QDBusMessage& reply) {
+                cookie = reply.arguments().value(0).toUInt();
+            });
+            break;
+        }
+        case Way::portal: {
+            QDBusMessage call = QDBusMessage::createMethodCall(kPortalService, kPortalPath,
+                                                               kPortalInhibit,
+                                                               QStringLiteral("Inhibit"));
+            call << QString() << (kPortalIdle | kPortalSuspend)
+                 << QVariantMap{{QStringLiteral("reason"), kReason}};
+            await(call, [this](const QDBusMessage& reply) {
+                request = reply.arguments().value(0).value<QDBusObjectPath>().path();
+            });
+            break;
+        }
+        case Way::x11:
+            display = x11Display();
+            if (!canSuspendSaver(display)) {
+                way = Way::none;
+                break;
+            }
+            // Suspends the screen saver and display power management alike, for
+            // as long as this client's connection stays open at the most.
+            XScreenSaverSuspend(display, True);
+            XFlush(display);
+            held = true;
+            break;
+        case Way::undecided:
+        case Way::none:
+            break;
+        }
+    }
+
+    template <typename Keep>
+    void await(const QDBusMessage& call, Keep keep)
+    {
+        asking = true;
+        auto* watcher = new QDBusPendingCallWatcher(
+            QDBusConnection::sessionBus().asyncCall(call), &context);
+        QObject::connect(watcher, &QDBusPendingCallWatcher::finished, &context,
+                         [this, keep](QDBusPendingCallWatcher* finished) {
+                             finished->deleteLater();
+                             asking = false;
+                             const QDBusMessage reply = finished->reply();
+                             if (reply.type() == QDBusMessage::ReplyMessage) {
+                                 keep(reply);
+                                 held = true;
+                             } else {
+                                 // Not there or not answering: the next way.
+                                 way = way == Way::screenSaver ? Way::portal : Way::x11;
+                             }
+                             settle();
+                         });
+    }
+
+    void giveBack()
+    {
+        held = false;
+        switch (way) {
+        case Way::screenSaver: {
+            QDBusMessage call = QDBusMessage::createMethodCall(kSaverService, kSaverPath,
+                                                               kSaverService,
+                                                               QStringLiteral("UnInhibit"));
+            call << cookie;
+            QDBusConnection::sessionBus().send(call);
+            break;
+        }
+        case Way::portal:
+            QDBusConnection::sessionBus().send(QDBusMessage::createMethodCall(
+                kPortalService, request, QStringLiteral("org.freedesktop.portal.Request"),
+                QStringLiteral("Close")));
+            break;
+        case Way::x11:
+            XScreenSaverSuspend(display, False);
+            XFlush(display);
+            break;
+        case Way::undecided:
+        case Way::none:
+            break;
+        }
+    }
+};
+
+ScreenKeeper::ScreenKeeper() : m_system(std::make_unique<System>()) {}
+
+ScreenKeeper::~ScreenKeeper()
+{
+    release();
+}
+
+void ScreenKeeper::hold()
+{
+    m_system->wanted = true;
+    m_system->settle();
+}
+
+void ScreenKeeper::release()
+{
+    m_system->wanted = false;
+    m_system->settle();
+}
+
+}  // namespace platform

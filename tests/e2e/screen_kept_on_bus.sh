@@ -1,0 +1,141 @@
+#!/usr/bin/env bash
+# The program asks the desktop to keep the screen on from START until RESET
+# or the window's close, and never in the Set state: through the desktop's
+# screen saver service, or through the desktop portal where only that is on
+# the session bus. A fake of each, on the test's private bus, records the
+# calls: one inhibition at START, nothing more at PAUSE, RESUME or the end,
+# given back at RESET, taken again at the next START, and none left after a
+# close mid-run. A desktop slow to answer must not leave an inhibition behind
+# when RESET comes before the answer.
+source "$(dirname "$0")/harness.sh"
+
+e2e_need python3 dbus-daemon
+python3 -c 'import dbus, gi' 2>/dev/null || { echo "e2e: python3-dbus or python3-gi missing, skipping"; exit 77; }
+
+e2e_start_display
+FAKE_LOG=$E2E_DIR/desktop.log
+
+# start_fake saver|portal [--reply-delay-ms N]: the fake service on the bus.
+start_fake() {
+    : >"$FAKE_LOG"
+    python3 "$FAKE_SCREEN_SAVER" "$1" "$FAKE_LOG" "${@:2}" >"$E2E_DIR/fake.out" 2>&1 &
+    FAKE_PID=$!
+    E2E_PIDS+=("$FAKE_PID")
+    local deadline=$((SECONDS + 30))
+    until grep -q ready "$E2E_DIR/fake.out"; do
+        e2e_alive "$FAKE_PID" || { cat "$E2E_DIR/fake.out"; e2e_fail "the fake $1 did not start"; }
+        [ $SECONDS -lt $deadline ] || e2e_fail "the fake $1 did not start"
+        sleep 0.05
+    done
+}
+
+stop_fake() {
+    kill "$FAKE_PID" 2>/dev/null
+    wait "$FAKE_PID" 2>/dev/null
+}
+
+# The calls so far as "inhibit=N release=N active=N".
+calls() {
+    local active
+    active=$(tail -n 1 "$FAKE_LOG" | sed -n 's/.* active=//p')
+    echo "inhibit=$(grep -c '^Inhibit ' "$FAKE_LOG") release=$(grep -c "^$RELEASE " "$FAKE_LOG") active=${active:-0}"
+}
+
+# expect_calls WHAT WANT: waits up to 10 s for the calls to read WANT, then
+# one more second in which nothing else may arrive.
+expect_calls() {
+    local what=$1 want=$2
+    local deadline=$((SECONDS + 10))
+    until [ "$(calls)" = "$want" ]; do
+        [ $SECONDS -lt $deadline ] || e2e_fail "$what: the desktop saw $(calls), not $want; $(cat "$FAKE_LOG")"
+        sleep 0.1
+    done
+    sleep 1
+    [ "$(calls)" = "$want" ] || e2e_fail "$what: then $(calls); $(cat "$FAKE_LOG")"
+    e2e_log "$what: $want"
+}
+
+close_mid_run() {
+    local status=0
+    e2e_close_window
+    e2e_wait_exit "$PROGRAM_PID" 20 || status=$?
+    [ "$status" -eq 0 ] || e2e_fail "closing: exit status $status"
+    local deadline=$((SECONDS + 10))
+    until [ "$(calls | sed 's/.*active=//')" = 0 ]; do
+        [ $SECONDS -lt $deadline ] || e2e_fail "an inhibition is left after the close: $(cat "$FAKE_LOG")"
+        sleep 0.1
+    done
+    e2e_log "closed mid-run: $(tail -n 1 "$FAKE_LOG")"
+}
+
+# A whole life of the window: Set, a run paused and resumed, RESET, a
+# 1-minute run to its end, RESET, a run closed midway.
+whole_life() {
+    e2e_faketime_env "+0 x1"
+    e2e_start_program "${FAKETIME_ENV[@]}" FAKETIME_XRESET=1
+    e2e_wait_for 30 "clock=00:30 00" start=on
+    expect_calls "set" "inhibit=0 release=0 active=0"
+
+    e2e_click START
+    e2e_wait_for 10 "clock=00:29 5?" start=off pause=on
+    expect_calls "start" "inhibit=1 release=0 active=1"
+    grep -q "^Inhibit .*reason=A countdown is shown " "$FAKE_LOG" || e2e_fail "no reason given: $(cat "$FAKE_LOG")"
+    e2e_click PAUSE
+    sleep 0.5
+    e2e_click PAUSE
+    expect_calls "pause and resume" "inhibit=1 release=0 active=1"
+
+    e2e_click RESET
+    e2e_wait_for 10 "clock=00:30 00" start=on
+    expect_calls "reset" "inhibit=1 release=1 active=0"
+    grep -q "^$RELEASE .*known=yes" "$FAKE_LOG" || e2e_fail "gave back what it did not hold: $(cat "$FAKE_LOG")"
+
+    e2e_key Home
+    e2e_wait_for 10 "clock=00:01 00" start=on
+    e2e_click START
+    e2e_wait_for 10 "clock=00:00 5?" start=off
+    expect_calls "next start" "inhibit=2 release=1 active=1"
+    e2e_set_faketime "+0 x10"
+    e2e_wait_for 30 "clock=00:00 00" start=off pause=off reset=on
+    e2e_set_faketime "+0 x1"
+    expect_calls "ended" "inhibit=2 release=1 active=1"
+
+    e2e_click RESET
+    e2e_wait_for 10 "clock=00:01 00" start=on
+    expect_calls "reset after the end" "inhibit=2 release=2 active=0"
+    e2e_click START
+    e2e_wait_for 10 "clock=00:00 5?" start=off
+    expect_calls "third start" "inhibit=3 release=2 active=1"
+    close_mid_run
+}
+
+e2e_log "the desktop's screen saver service"
+RELEASE=UnInhibit
+start_fake saver
+whole_life
+grep -q "^Inhibit application=Talvenor Countdown " "$FAKE_LOG" || e2e_fail "no application named: $(cat "$FAKE_LOG")"
+
+e2e_log "a screen saver service slow to answer"
+start_fake saver --reply-delay-ms 1500
+e2e_start_program
+e2e_wait_for 30 "clock=00:30 00" start=on
+# RESET before the answer to START: given back once the answer is in.
+e2e_click START
+e2e_click RESET
+expect_calls "start, reset" "inhibit=1 release=1 active=0"
+grep -q "^UnInhibit .*known=yes" "$FAKE_LOG" || e2e_fail "gave back the wrong cookie: $(cat "$FAKE_LOG")"
+# START, RESET, START before the answer: that one answer holds.
+e2e_click START
+e2e_click RESET
+e2e_click START
+expect_calls "start, reset, start" "inhibit=2 release=1 active=1"
+close_mid_run
+stop_fake
+
+e2e_log "only the desktop portal"
+RELEASE=Close
+start_fake portal
+whole_life
+# Idle (8) and suspend (4).
+grep -q "^Inhibit flags=12 " "$FAKE_LOG" || e2e_fail "not idle and suspend: $(cat "$FAKE_LOG")"
+stop_fake
