@@ -133,10 +133,10 @@ def main():
     bus = dbus.SessionBus()
     record = Record(args.log, bus)
     if args.kind == "saver":
-        name = dbus.service.BusName(SAVER, bus)
+        name = dbus.service.BusName(SAVER, bus, do_not_queue=True)
         service = ScreenSaver(bus, record, args.reply_delay_ms)
     else:
-        name = dbus.service.BusName(PORTAL, bus)
+        name = dbus.service.BusName(PORTAL, bus, do_not_queue=True)
         service = Portal(bus, record, args.reply_delay_ms)
     print("ready", flush=True)
     GLib.MainLoop().run()

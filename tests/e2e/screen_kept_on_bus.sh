@@ -9,8 +9,12 @@
 # when RESET comes before the answer.
 source "$(dirname "$0")/harness.sh"
 
-e2e_need python3 dbus-daemon
-python3 -c 'import dbus, gi' 2>/dev/null || { echo "e2e: python3-dbus or python3-gi missing, skipping"; exit 77; }
+e2e_need dbus-daemon
+# The system's Python, which Debian's python3-dbus and python3-gi are for,
+# even where another python3 comes first on PATH.
+python=/usr/bin/python3
+[ -x "$python" ] || python=$(command -v python3) || e2e_need python3
+"$python" -c 'import dbus, gi' 2>/dev/null || { echo "e2e: python3-dbus or python3-gi missing, skipping"; exit 77; }
 
 e2e_start_display
 FAKE_LOG=$E2E_DIR/desktop.log
@@ -18,7 +22,7 @@ FAKE_LOG=$E2E_DIR/desktop.log
 # start_fake saver|portal [--reply-delay-ms N]: the fake service on the bus.
 start_fake() {
     : >"$FAKE_LOG"
-    python3 "$FAKE_SCREEN_SAVER" "$1" "$FAKE_LOG" "${@:2}" >"$E2E_DIR/fake.out" 2>&1 &
+    "$python" "$FAKE_SCREEN_SAVER" "$1" "$FAKE_LOG" "${@:2}" >"$E2E_DIR/fake.out" 2>&1 &
     FAKE_PID=$!
     E2E_PIDS+=("$FAKE_PID")
     local deadline=$((SECONDS + 30))
@@ -31,7 +35,7 @@ start_fake() {
 
 stop_fake() {
     kill "$FAKE_PID" 2>/dev/null
-    wait "$FAKE_PID" 2>/dev/null
+    wait "$FAKE_PID" 2>/dev/null || true
 }
 
 # The calls so far as "inhibit=N release=N active=N".
@@ -68,16 +72,19 @@ close_mid_run() {
     e2e_log "closed mid-run: $(tail -n 1 "$FAKE_LOG")"
 }
 
-# A whole life of the window: Set, a run paused and resumed, RESET, a
-# 1-minute run to its end, RESET, a run closed midway.
+# A whole life of the window: Set, a 1-minute run paused and resumed,
+# RESET, a run to its end, RESET, a run closed midway.
 whole_life() {
     e2e_faketime_env "+0 x1"
     e2e_start_program "${FAKETIME_ENV[@]}" FAKETIME_XRESET=1
     e2e_wait_for 30 "clock=00:30 00" start=on
+    # One minute, so that a run ends soon; RESET comes back to it.
+    e2e_key Home
+    e2e_wait_for 10 "clock=00:01 00" start=on
     expect_calls "set" "inhibit=0 release=0 active=0"
 
     e2e_click START
-    e2e_wait_for 10 "clock=00:29 5?" start=off pause=on
+    e2e_wait_for 10 "clock=00:00 5?" start=off pause=on
     expect_calls "start" "inhibit=1 release=0 active=1"
     grep -q "^Inhibit .*reason=A countdown is shown " "$FAKE_LOG" || e2e_fail "no reason given: $(cat "$FAKE_LOG")"
     e2e_click PAUSE
@@ -86,12 +93,10 @@ whole_life() {
     expect_calls "pause and resume" "inhibit=1 release=0 active=1"
 
     e2e_click RESET
-    e2e_wait_for 10 "clock=00:30 00" start=on
+    e2e_wait_for 10 "clock=00:01 00" start=on
     expect_calls "reset" "inhibit=1 release=1 active=0"
     grep -q "^$RELEASE .*known=yes" "$FAKE_LOG" || e2e_fail "gave back what it did not hold: $(cat "$FAKE_LOG")"
 
-    e2e_key Home
-    e2e_wait_for 10 "clock=00:01 00" start=on
     e2e_click START
     e2e_wait_for 10 "clock=00:00 5?" start=off
     expect_calls "next start" "inhibit=2 release=1 active=1"
@@ -114,6 +119,7 @@ RELEASE=UnInhibit
 start_fake saver
 whole_life
 grep -q "^Inhibit application=Talvenor Countdown " "$FAKE_LOG" || e2e_fail "no application named: $(cat "$FAKE_LOG")"
+stop_fake
 
 e2e_log "a screen saver service slow to answer"
 start_fake saver --reply-delay-ms 1500

@@ -9,6 +9,7 @@
 #   ./talvenor-countdown &        # started after sound_server_start, so it finds the server
 #   sound_server_wait_count 5 30  # wait up to 30 s for 5 sounds; prints the count
 #   sound_server_count            # the sounds so far
+#   sound_server_files            # the file each of them was played from
 #   sound_server_stop
 #
 # As a command:
@@ -32,7 +33,7 @@ sound_server_start() {
 
     HOME=$SOUND_SERVER_DIR pulseaudio --daemonize=no --system=false -n \
         --exit-idle-time=-1 --disallow-exit --disable-shm=yes \
-        --log-target="file:$SOUND_SERVER_DIR/pulseaudio.log" \
+        --log-target="file:$SOUND_SERVER_DIR/pulseaudio.log" --log-level=info \
         --load="module-null-sink sink_name=test_sink" \
         --load="module-native-protocol-unix auth-anonymous=1 socket=$SOUND_SERVER_DIR/native" \
         </dev/null >/dev/null 2>&1 &
@@ -65,6 +66,13 @@ sound_server_start() {
 
 sound_server_count() {
     grep -c "Event 'new' on sink-input" "$SOUND_SERVER_EVENTS" || true
+}
+
+# The file each sound so far was played from, one a line, in order: the
+# server's log names every new stream's properties at the info level.
+sound_server_files() {
+    sed -n 's/^.*sink-input\.c: *media\.filename = "\(.*\)"$/\1/p' \
+        "$SOUND_SERVER_DIR/pulseaudio.log"
 }
 
 # sound_server_wait_count N [TIMEOUT_S]: waits until N sounds arrived, prints
