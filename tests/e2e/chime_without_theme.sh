@@ -3,7 +3,9 @@
 # reachable (XDG_DATA_DIRS names an empty folder, a fresh home), and every
 # sound of a 16-minute run, at 15 and at 5 minutes left and the five at the
 # end, reaches the sound server as the program's own chime, none as the
-# bell. With the theme in reach, the theme's bell is played instead.
+# bell; installed into a prefix of its own, the program finds the chime
+# installed with it. With the theme in reach, the theme's bell is played
+# instead.
 # libfaketime speeds the run up between the sounds, as in full_run.sh.
 source "$(dirname "$0")/harness.sh"
 
@@ -86,6 +88,21 @@ chime=$(sound_server_files | head -n 1)
 expect_files "without a theme" "$chime" 7
 e2e_close_window
 e2e_wait_exit "$PROGRAM_PID" 20 || e2e_fail "the program did not end at the close"
+
+e2e_log "installed, no sound theme in reach"
+prefix=$E2E_DIR/prefix
+cmake --install "$BUILD_DIR" --prefix "$prefix" >"$E2E_DIR/install.log" 2>&1 ||
+    e2e_fail "could not install: $(tail -n 5 "$E2E_DIR/install.log")"
+built=$PROGRAM
+PROGRAM=$prefix/bin/talvenor-countdown
+start_with_home installed XDG_DATA_DIRS="$E2E_DIR/no-themes"
+e2e_key Home
+e2e_wait_for 10 "clock=00:01 00"
+run_to_end 120
+expect_files "installed" "$prefix/share/talvenor-countdown/chime.wav" 5
+e2e_close_window
+e2e_wait_exit "$PROGRAM_PID" 20 || e2e_fail "the program did not end at the close"
+PROGRAM=$built
 
 e2e_log "the freedesktop theme in reach"
 start_with_home themed
