@@ -5,8 +5,10 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStringList>
+#include <QWindow>
 
 #include "accessible_parts.h"
+#include "platform/screen_reader.h"
 
 namespace accessibility {
 
@@ -148,8 +150,14 @@ void WindowAccessibility::nameChanged(QWidget* control)
     QAccessible::updateAccessibility(&event);
 }
 
-// Qt has no announcement event before 6.8: the live region changes its name
-// and says so, and an alert goes with it for the bridges that pass alerts on.
+// Qt has no announcement event before 6.8. The live region changes its name
+// and says so, for the readers that follow a live region. Orca speaks a name
+// change only of the focused control, and Qt's Linux bridge passes no alerts
+// on, but a notification that shows itself is spoken whatever has the focus:
+// so the live region is a notification, and shows itself anew with each text,
+// after its name change, which brings the new text to the reader first. The
+// alert is for the bridges that pass alerts on. Windows' readers get the
+// system's own notification as well.
 void WindowAccessibility::announce(const QString& text)
 {
     if (!m_live)
@@ -157,8 +165,12 @@ void WindowAccessibility::announce(const QString& text)
     m_live->setAnnouncement(text);
     QAccessibleEvent nameChanged(m_live, QAccessible::NameChanged);
     QAccessible::updateAccessibility(&nameChanged);
+    QAccessibleEvent shown(m_live, QAccessible::ObjectShow);
+    QAccessible::updateAccessibility(&shown);
     QAccessibleEvent alert(m_live, QAccessible::Alert);
     QAccessible::updateAccessibility(&alert);
+    if (const QWindow* window = m_form.windowHandle())
+        platform::announceToScreenReaders(window->winId(), text.toStdU16String());
 }
 
 bool WindowAccessibility::eventFilter(QObject* watched, QEvent* event)

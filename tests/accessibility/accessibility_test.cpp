@@ -229,7 +229,7 @@ void AccessibilityTest::treeShowsOneClockAndNamedControls()
         QStringLiteral("Window 'Talvenor\u3000倒數計時器'"),
         "  Client ''",
         "    StaticText '30 minutes left' (Not started) = 00:30:00",
-        "      StatusBar ''",
+        "      Notification ''",
         "    Button 'RESET' (Stops the countdown and sets the clock back to the minutes "
         "chosen) disabled",
         "    Button 'PAUSE' (Pauses the countdown, or resumes it) disabled",
@@ -363,10 +363,13 @@ void AccessibilityTest::announcementsOverAWholeRun()
     child<QPushButton>("btnReset")->click();  // RESET is not a moment to announce
 
     QStringList names;
+    QStringList shows;
     QStringList alerts;
     for (const Heard& h : std::as_const(m_heard)) {
         if (h.source == "live" && h.type == QAccessible::NameChanged)
             names << QString::number(h.counter) + ' ' + h.name;
+        else if (h.source == "live" && h.type == QAccessible::ObjectShow)
+            shows << QString::number(h.counter) + ' ' + h.name;
         else if (h.source == "live" && h.type == QAccessible::Alert)
             alerts << QString::number(h.counter) + ' ' + h.name;
         // Nothing of the clock itself speaks up as the seconds go by.
@@ -375,6 +378,9 @@ void AccessibilityTest::announcementsOverAWholeRun()
         QVERIFY2(!clockParts.contains(h.source), qPrintable(h.source));
     }
     QCOMPARE(names, heard);
+    // Orca speaks a notification that shows itself, whatever has the focus:
+    // once per announcement, with its new text already in place.
+    QCOMPARE(shows, heard);
     QCOMPARE(alerts, heard);
     QCOMPARE(live()->text(QAccessible::Name), QStringLiteral("Time is up"));
 
@@ -386,7 +392,8 @@ void AccessibilityTest::announcementsOverAWholeRun()
         if (h.source == "live")
             again << h.name;
     const QString started = "Countdown started, " + accessibility::timeLeftInWords(minutes * 60);
-    QCOMPARE(again, QStringList({started, started}));  // its name change and its alert
+    // Its name change, its showing and its alert.
+    QCOMPARE(again, QStringList({started, started, started}));
 }
 
 void AccessibilityTest::keyboardRunsTheTimer()
