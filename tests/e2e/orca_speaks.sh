@@ -22,7 +22,8 @@ mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME/orca" "$XDG_CACHE_HOME"
 export GSETTINGS_BACKEND=memory LANG=C.UTF-8 LC_ALL=C.UTF-8 QT_QPA_PLATFORM=xcb
 unset LANGUAGE WAYLAND_DISPLAY QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_AUTO_SCREEN_SCALE_FACTOR \
     QT_ENABLE_HIGHDPI_SCALING QT_FONT_DPI QT_ACCESSIBILITY QT_LINUX_ACCESSIBILITY_ALWAYS_ON \
-    AT_SPI_BUS_ADDRESS NO_AT_BRIDGE SPEECHD_ADDRESS
+    AT_SPI_BUS_ADDRESS NO_AT_BRIDGE GTK_MODULES SPEECHD_ADDRESS XDG_CURRENT_DESKTOP XDG_SESSION_TYPE \
+    XDG_SESSION_DESKTOP DESKTOP_SESSION
 
 ORCA_LOG=$E2E_DIR/orca.log
 
@@ -67,9 +68,11 @@ if debug.debugFile:
 EOF
 # Orca refuses to start beside another Orca of the same user, and would end
 # every other one if asked to replace it: in a process namespace of its own
-# it sees none, and is seen by none.
+# it sees none, and is seen by none. If the test ends early, Orca ends with
+# it (its log is written a line at a time, so nothing of it is lost).
 isolate=()
-unshare --pid --fork --mount-proc true 2>/dev/null && isolate=(unshare --pid --fork --mount-proc)
+unshare --pid --fork --mount-proc true 2>/dev/null &&
+    isolate=(unshare --pid --fork --mount-proc --kill-child)
 "${isolate[@]}" orca --debug-file="$ORCA_LOG" >"$E2E_DIR/orca.out" 2>&1 &
 ORCA_LAUNCHER=$!
 E2E_PIDS+=($ORCA_LAUNCHER)
