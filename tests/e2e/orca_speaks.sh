@@ -93,11 +93,11 @@ orca_report() {
     grep -F "SPEECH OUTPUT:" "$ORCA_LOG" | sed 's/^/  /'
 }
 
-# e2e_jump_to SECONDS: moves the program's wall clock on so that the run,
+# jump_to SECONDS: moves the program's wall clock on so that the run,
 # which then counts down one second per poll until it has caught up, stands
 # at about that many seconds left; from there it counts in real time.
 offset=0
-e2e_jump_to() {
+jump_to() {
     e2e_read || e2e_fail "could not read the window"
     local shown
     shown=$(e2e_seconds_shown)
@@ -126,11 +126,11 @@ orca_wait_said 30 "notification Countdown paused, "
 xdotool key space
 orca_wait_said 30 "notification Countdown resumed, "
 
-e2e_jump_to 906
+jump_to 906
 orca_wait_said 60 "notification 15 minutes left."
-e2e_jump_to 306
+jump_to 306
 orca_wait_said 60 "notification 5 minutes left."
-e2e_jump_to 6
+jump_to 6
 orca_wait_said 60 "notification Time is up."
 e2e_wait_for 20 "clock=00:00 00" pause=off
 # Anything said after zero would come within the end sounds' few seconds.
