@@ -8,7 +8,6 @@
 #include <QWindow>
 
 #include "accessible_parts.h"
-#include "platform/screen_reader.h"
 
 namespace accessibility {
 
@@ -76,8 +75,9 @@ WindowAccessibility* ownerOf(const QWidget* widget)
 
 // Registered before the form builds its controls, so that the elements Qt
 // makes for them, whenever it first asks, are ours.
-WindowAccessibility::WindowAccessibility(QWidget& form, const countdown::Countdown& engine)
-    : m_form(form), m_engine(engine)
+WindowAccessibility::WindowAccessibility(QWidget& form, const countdown::Countdown& engine,
+                                         SystemAnnouncer announceToSystem)
+    : m_form(form), m_engine(engine), m_announceToSystem(std::move(announceToSystem))
 {
     owners().insert(&m_form, this);
     installWindowParts();
@@ -169,8 +169,9 @@ void WindowAccessibility::announce(const QString& text)
     QAccessible::updateAccessibility(&shown);
     QAccessibleEvent alert(m_live, QAccessible::Alert);
     QAccessible::updateAccessibility(&alert);
-    if (const QWindow* window = m_form.windowHandle())
-        platform::announceToScreenReaders(window->winId(), text.toStdU16String());
+    const QWindow* window = m_form.windowHandle();
+    if (m_announceToSystem && window)
+        m_announceToSystem(window->winId(), text.toStdU16String());
 }
 
 bool WindowAccessibility::eventFilter(QObject* watched, QEvent* event)

@@ -93,6 +93,8 @@ private:
     StillClock m_clock;
     std::unique_ptr<TForm9> m_form;
     QList<Heard> m_heard;
+    QStringList m_toSystem;  // "seconds left: text" handed to the system's readers
+    QList<std::uintptr_t> m_toSystemWindows;
     static AccessibilityTest* s_listening;
 };
 
@@ -108,7 +110,15 @@ void AccessibilityTest::init()
     platform->setActive(true);
     m_clock = {};
     m_heard.clear();
-    m_form = std::make_unique<TForm9>(m_clock.services());
+    m_toSystem.clear();
+    m_toSystemWindows.clear();
+    WindowServices services = m_clock.services();
+    services.announceToScreenReaders = [this](std::uintptr_t window, std::u16string_view text) {
+        m_toSystem << QString::number(engine().state().Counter) + ' ' +
+                          QString::fromUtf16(text.data(), qsizetype(text.size()));
+        m_toSystemWindows << window;
+    };
+    m_form = std::make_unique<TForm9>(services);
     m_form->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
     QTRY_COMPARE(engine().state().Counter, 1800);
@@ -383,6 +393,12 @@ void AccessibilityTest::announcementsOverAWholeRun()
     QCOMPARE(shows, heard);
     QCOMPARE(alerts, heard);
     QCOMPARE(live()->text(QAccessible::Name), QStringLiteral("Time is up"));
+    // The same, once each, to the system's readers (UI Automation on
+    // Windows), from the window's own native handle.
+    QCOMPARE(m_toSystem, heard);
+    const auto window = std::uintptr_t(m_form->windowHandle()->winId());
+    QVERIFY(window != 0);
+    QCOMPARE(m_toSystemWindows, QList<std::uintptr_t>(heard.size(), window));
 
     // The next run announces its start afresh.
     m_heard.clear();
