@@ -135,6 +135,9 @@ orca_wait_said 60 "notification Time is up."
 e2e_wait_for 20 "clock=00:00 00" pause=off
 # Anything said after zero would come within the end sounds' few seconds.
 sleep 3
+# Orca's speech became sound: espeak-ng plays into the private server.
+pactl list sink-inputs 2>/dev/null | grep -q 'application.name = "speech-dispatcher-espeak-ng"' ||
+    e2e_fail "no speech reached the sound server"
 
 # Orca first: it acts on its end signal once an event wakes it, a key here,
 # and writes the rest of its log (Control alone does nothing in the
