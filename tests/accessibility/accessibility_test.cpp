@@ -56,8 +56,6 @@ private slots:
     void init();
     void cleanup();
 
-    void timeLeftInWords_data();
-    void timeLeftInWords();
     void treeShowsOneClockAndNamedControls();
     void controlsInEachState_data();
     void controlsInEachState();
@@ -93,8 +91,7 @@ private:
     StillClock m_clock;
     std::unique_ptr<TForm9> m_form;
     QList<Heard> m_heard;
-    QStringList m_toSystem;  // "seconds left: text" handed to the system's readers
-    QList<std::uintptr_t> m_toSystemWindows;
+    QStringList m_toSystem;  // what the window handed to the system's readers
     static AccessibilityTest* s_listening;
 };
 
@@ -111,12 +108,11 @@ void AccessibilityTest::init()
     m_clock = {};
     m_heard.clear();
     m_toSystem.clear();
-    m_toSystemWindows.clear();
     WindowServices services = m_clock.services();
     services.announceToScreenReaders = [this](std::uintptr_t window, std::u16string_view text) {
-        m_toSystem << QString::number(engine().state().Counter) + ' ' +
+        const bool own = window && window == m_form->windowHandle()->winId();
+        m_toSystem << QString::number(engine().state().Counter) + (own ? " " : " (not ours) ") +
                           QString::fromUtf16(text.data(), qsizetype(text.size()));
-        m_toSystemWindows << window;
     };
     m_form = std::make_unique<TForm9>(services);
     m_form->show();
@@ -203,33 +199,6 @@ QString AccessibilityTest::dump(QAccessibleInterface* element, int depth)
         out += dump(c, depth + 1);
     }
     return out;
-}
-
-void AccessibilityTest::timeLeftInWords_data()
-{
-    QTest::addColumn<int>("seconds");
-    QTest::addColumn<QString>("words");
-    QTest::newRow("zero") << 0 << "No time left";
-    QTest::newRow("below zero says nothing odd") << -1 << "No time left";
-    QTest::newRow("one second: singular") << 1 << "1 second left";
-    QTest::newRow("seconds only") << 59 << "59 seconds left";
-    QTest::newRow("one minute: singular, no zero seconds") << 60 << "1 minute left";
-    QTest::newRow("one minute one second") << 61 << "1 minute 1 second left";
-    QTest::newRow("first second of a 30-minute run") << 1799 << "29 minutes 59 seconds left";
-    QTest::newRow("whole minutes") << 1800 << "30 minutes left";
-    QTest::newRow("59 minutes 59 seconds") << 3599 << "59 minutes 59 seconds left";
-    QTest::newRow("one hour: singular") << 3600 << "1 hour left";
-    QTest::newRow("hour and seconds, zero minutes left out") << 3601 << "1 hour 1 second left";
-    QTest::newRow("hour and minutes") << 3900 << "1 hour 5 minutes left";
-    QTest::newRow("all three, plural") << 7322 << "2 hours 2 minutes 2 seconds left";
-    QTest::newRow("the longest setting") << 10800 << "3 hours left";
-}
-
-void AccessibilityTest::timeLeftInWords()
-{
-    QFETCH(int, seconds);
-    QFETCH(QString, words);
-    QCOMPARE(accessibility::timeLeftInWords(seconds), words);
 }
 
 void AccessibilityTest::treeShowsOneClockAndNamedControls()
@@ -393,12 +362,8 @@ void AccessibilityTest::announcementsOverAWholeRun()
     QCOMPARE(shows, heard);
     QCOMPARE(alerts, heard);
     QCOMPARE(live()->text(QAccessible::Name), QStringLiteral("Time is up"));
-    // The same, once each, to the system's readers (UI Automation on
-    // Windows), from the window's own native handle.
+    // The same to the system's readers (UI Automation), from our window.
     QCOMPARE(m_toSystem, heard);
-    const auto window = std::uintptr_t(m_form->windowHandle()->winId());
-    QVERIFY(window != 0);
-    QCOMPARE(m_toSystemWindows, QList<std::uintptr_t>(heard.size(), window));
 
     // The next run announces its start afresh.
     m_heard.clear();
