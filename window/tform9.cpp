@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include "platform/screen_keeper.h"
+#include "platform/screen_reader.h"
 #include "platform/system_sound.h"
 #include "platform/web_page.h"
 #include "picture.h"
@@ -27,7 +28,8 @@ WindowServices WindowServices::system()
     // end gives back what it holds.
     auto keeper = std::make_shared<platform::ScreenKeeper>();
     return {countdown::systemWallClockSeconds, platform::playSystemSound, platform::openWebPage,
-            [keeper] { keeper->hold(); }, [keeper] { keeper->release(); }};
+            platform::announceToScreenReaders, [keeper] { keeper->hold(); },
+            [keeper] { keeper->release(); }};
 }
 
 TForm9::TForm9(WindowServices services, QWidget* parent)
