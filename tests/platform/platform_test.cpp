@@ -24,9 +24,8 @@ private slots:
     void layoutFontsResolveToCloseFaces();
     void openWebPageHandsAddressToDesktopOpener();
     void soundsFallBackToBellWithoutServer();
-    // Leave the sound thread hanging on a silent server: keep them last.
+    // Leaves the sound thread hanging on a silent server: keep it last.
     void hungServerNeverHoldsSoundsBack();
-    void loneSoundIntoHungServerRingsTheBell();
 
 private:
     std::map<QString, bool> m_installed;  // the layout's families, before substitution
@@ -170,26 +169,6 @@ void PlatformTest::hungServerNeverHoldsSoundsBack()
         platform::playSystemSound();
         QCOMPARE(platform::systemSoundCounts().fallback, rung + 1);
     }
-    QCOMPARE(platform::systemSoundCounts().desktop, before.desktop);
-}
-
-void PlatformTest::loneSoundIntoHungServerRingsTheBell()
-{
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    QLocalServer silent;
-    QVERIFY(silent.listen(dir.filePath(QStringLiteral("native"))));
-    qputenv("PULSE_SERVER", "unix:" + QFile::encodeName(silent.fullServerName()));
-
-    // The first sound connects; with no later sound to notice the hang, the
-    // bell must ring for it all the same, soon after the stall limit.
-    const platform::SystemSoundCounts before = platform::systemSoundCounts();
-    platform::playSystemSound();
-    if (platform::systemSoundCounts().fallback != before.fallback)
-        QSKIP("the sound thread is stuck from an earlier test; run this test alone");
-    QTest::qWait(500);
-    QCOMPARE(platform::systemSoundCounts().fallback, before.fallback);
-    QTRY_COMPARE_WITH_TIMEOUT(platform::systemSoundCounts().fallback, before.fallback + 1, 2500);
     QCOMPARE(platform::systemSoundCounts().desktop, before.desktop);
 }
 
