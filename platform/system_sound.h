@@ -3,19 +3,18 @@
 namespace platform {
 
 // Connects to the desktop's sound server in the background, so that the first
-// sound need not wait for the connection. Optional: playSystemSound() connects
-// on its first sound, which is then later by the time the connection takes
-// (tens of milliseconds). The program leaves it to the first sound, which
-// comes a minute after START at the earliest, so the sound library's back
-// ends are not loaded while they are not needed.
+// sound need not wait for the connection, and a hung server is known as such
+// before it. Call it after QApplication is constructed; playSystemSound()
+// works without it, only its first sound is then later by the time the
+// connection takes. Until it is called, the sound library's back ends are
+// not loaded.
 void prepareSystemSound();
 
 // Plays the desktop's default event sound and returns at once. It never waits
 // for the sound server: a server that is slow, hung or absent costs the caller
 // nothing, and when no server answers the display's bell rings instead
-// (QApplication::beep()), within about a second. Where the desktop's sound
-// theme has no bell, the program's own chime plays. Call it from the GUI
-// thread.
+// (QApplication::beep()). Where the desktop's sound theme has no bell, the
+// program's own chime plays. Call it from the GUI thread.
 void playSystemSound();
 
 // How the sounds asked for so far were played: handed to the desktop's sound

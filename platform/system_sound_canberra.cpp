@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMetaObject>
-#include <QTimer>
 
 #include <canberra.h>
 
@@ -122,20 +121,6 @@ public:
         return 0;
     }
 
-    // Returns how many bells the caller must ring for the sounds that are
-    // stuck in or behind a hung server call, which no later sound may come to
-    // claim.
-    int reclaimStuck()
-    {
-        std::lock_guard lock(m_mutex);
-        if (!m_busySince || Clock::now() - *m_busySince <= kStallLimit)
-            return 0;
-        const int bells = m_pending + (m_playing ? 1 : 0);
-        m_pending = 0;
-        m_playing = false;
-        return bells;
-    }
-
 private:
     void run()
     {
@@ -247,17 +232,7 @@ void prepareSystemSound()
 void playSystemSound()
 {
     watchApp();
-    int bells = worker().requestPlay();
-    if (bells == 0 && QCoreApplication::instance() != nullptr) {
-        // Should this sound get stuck in a hung server call, the bell rings
-        // for it all the same, without waiting for a later sound.
-        QTimer::singleShot(kStallLimit + std::chrono::milliseconds(100),
-                           QCoreApplication::instance(), [] {
-                               for (int stuck = worker().reclaimStuck(); stuck > 0; --stuck)
-                                   ringBell();
-                           });
-    }
-    for (; bells > 0; --bells) {
+    for (int bells = worker().requestPlay(); bells > 0; --bells) {
         ringBell();
     }
 }

@@ -29,7 +29,7 @@ WindowServices WindowServices::system()
     auto keeper = std::make_shared<platform::ScreenKeeper>();
     return {countdown::systemWallClockSeconds, platform::playSystemSound, platform::openWebPage,
             platform::announceToScreenReaders, [keeper] { keeper->hold(); },
-            [keeper] { keeper->release(); }};
+            [keeper] { keeper->release(); }, platform::prepareSystemSound};
 }
 
 TForm9::TForm9(WindowServices services, QWidget* parent)
@@ -85,6 +85,10 @@ void TForm9::btnStartClick()
 {
     m_engine.startRun();
     m_services.holdScreen();
+    // The first sound of a run is a minute away at the least: the sound
+    // server is connected on the way there, not at start-up, so the sound
+    // library stays unloaded until a run is well under way.
+    QTimer::singleShot(std::chrono::seconds(30), this, [this] { m_services.prepareSystemSound(); });
     btnStart->setEnabled(false);
     btnReset->setEnabled(true);
     btnPause->setEnabled(true);

@@ -32,6 +32,8 @@ struct WindowServices {
     // The screen stays on from START until RESET or the window's end.
     std::function<void()> holdScreen = [] {};
     std::function<void()> releaseScreen = [] {};
+    // Readies the sound before the first one is due; none when left empty.
+    std::function<void()> prepareSystemSound = [] {};
 
     static WindowServices system();
 };
