@@ -1,8 +1,12 @@
 #include <QApplication>
+#include <QScreen>
+
+#include <cstdio>
 
 #include "platform/fonts.h"
 #include "platform/system_sound.h"
 #include "app_resources.h"
+#include "command_line.h"
 #include "tform9.h"
 
 int main(int argc, char* argv[])
@@ -12,13 +16,34 @@ int main(int argc, char* argv[])
     if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
         qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
     QApplication Application(argc, argv);
+
+    // After the application took its own options (-platform, -display ...)
+    // and knows the screens; before anything is drawn.
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    QStringList screenNames;
+    for (const QScreen* screen : screens)
+        screenNames << screen->name();
+    const CommandLine command = readCommandLine(QCoreApplication::arguments(), screenNames);
+    if (!command.runs()) {
+        std::fputs(command.output.toLocal8Bit().constData(), command.exitCode == 0 ? stdout : stderr);
+        return command.exitCode;
+    }
+
     QApplication::setApplicationName(QStringLiteral("Talvenor Countdown"));
     QApplication::setDesktopFileName(QStringLiteral("talvenor-countdown"));
     QApplication::setWindowIcon(app_resources::applicationIcon());
     platform::registerFontSubstitutes();
     platform::prepareSystemSound();
 
-    TForm9 Form9;
-    Form9.show();
+    StartSettings settings;
+    settings.minutes = command.minutes;
+    settings.start = command.start;
+    settings.fullScreen = command.fullScreen;
+    settings.screen = command.screen >= 0 ? screens.at(command.screen) : nullptr;
+    TForm9 Form9(WindowServices::system(), settings);
+    if (settings.fullScreen)
+        Form9.showFullScreenView();
+    else
+        Form9.show();
     return QApplication::exec();
 }
