@@ -111,6 +111,21 @@ for row in "${good_lines[@]}"; do
     [ -z "$want" ] || e2e_wait_for 20 $want
     e2e_log "'$args' -> window at $box${READING:+, $READING}"
 done
+# The launcher's actions, as a desktop runs them from the .desktop file.
+desktop_file=$(dirname "$0")/../../resources/talvenor-countdown.desktop
+actions=0
+while IFS= read -r exec_line; do
+    args=${exec_line#Exec=talvenor-countdown}
+    minutes=$(sed -n 's/.*--minutes \([0-9]*\).*/\1/p' <<<"$args")
+    [ -n "$minutes" ] || e2e_fail "a launcher action without minutes: $exec_line"
+    # shellcheck disable=SC2086
+    start_with $args
+    e2e_wait_for 20 "clock=$(printf '%02d:%02d' $(((minutes - 1) / 60)) $(((minutes - 1) % 60))) 5?" start=off
+    e2e_log "launcher action '$args' -> $READING"
+    actions=$((actions + 1))
+done < <(awk '/^\[/ { action = /^\[Desktop Action / } action && /^Exec=/' "$desktop_file")
+[ "$actions" -eq 3 ] || e2e_fail "$actions launcher actions, want 3"
+
 # A count started from the command line goes on; a setting alone does not start one.
 start_with --minutes 45
 sleep 2.5
