@@ -1,9 +1,14 @@
 // The command line read into the values main hands to the window, for
 // screens a test machine does not have: several, named as desktops name them.
 
+#include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
+#include <QUrl>
 
 #include "command_line.h"
+#include "tform9.h"
+#include "text_label.h"
 
 class CommandLineTest : public QObject {
     Q_OBJECT
@@ -13,6 +18,7 @@ private slots:
     void goodLines();
     void linesThatEndWithoutAWindow_data();
     void linesThatEndWithoutAWindow();
+    void theWindowStartsAsAsked();
 };
 
 namespace {
@@ -91,6 +97,41 @@ void CommandLineTest::linesThatEndWithoutAWindow()
         QVERIFY(got.output.startsWith(QStringLiteral("talvenor-countdown: ")));
         QCOMPARE(got.output.count(QLatin1Char('\n')), 1);
         QVERIFY(got.output.endsWith(QLatin1Char('\n')));
+    }
+}
+
+// The minutes reach the scroll bar while the layout is built, so nothing
+// fires before the window is up; START is pressed only after the setting is
+// applied at the first activation.
+void CommandLineTest::theWindowStartsAsAsked()
+{
+    double now = 1.8e9;
+    const WindowServices services{[&now] { return now; }, [] {}, [](QWidget*, const QUrl&) {}};
+    for (const bool start : {false, true}) {
+        StartSettings settings;
+        settings.minutes = 45;
+        settings.start = start;
+        TForm9 form(services, settings);
+        const auto digit = [&form](const char* name) {
+            return form.findChild<TextLabel*>(QString::fromLatin1(name))->text();
+        };
+        QCOMPARE(form.findChild<QScrollBar*>(QStringLiteral("sbSetClock"))->value(), 45);
+        QCOMPARE(form.engine().state().Counter, 0);
+        QCOMPARE(digit("minute0") + digit("minute1"), QStringLiteral("00"));
+
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QTRY_COMPARE(form.engine().state().Counter, 45 * 60);
+        auto* btnStart = form.findChild<QPushButton*>(QStringLiteral("btnStart"));
+        QTRY_COMPARE(form.engine().runState(),
+                     start ? countdown::RunState::Running : countdown::RunState::Idle);
+        QCOMPARE(btnStart->isEnabled(), !start);
+        now += 1.01;
+        if (start)
+            QTRY_COMPARE(form.engine().state().Counter, 45 * 60 - 1);
+        else
+            QTest::qWait(100);
+        QCOMPARE(form.engine().state().Counter, start ? 45 * 60 - 1 : 45 * 60);
     }
 }
 
