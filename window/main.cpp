@@ -38,10 +38,9 @@ int main(int argc, char* argv[])
     StartSettings settings;
     settings.minutes = command.minutes;
     settings.start = command.start;
-    settings.fullScreen = command.fullScreen;
     settings.screen = command.screen >= 0 ? screens.at(command.screen) : nullptr;
     TForm9 Form9(WindowServices::system(), settings);
-    if (settings.fullScreen)
+    if (command.fullScreen)
         Form9.showFullScreenView();
     else
         Form9.show();

@@ -37,7 +37,6 @@ struct WindowServices {
 struct StartSettings {
     int minutes = 30;           // the scroll bar's position
     bool start = false;         // press START once the setting is applied
-    bool fullScreen = false;    // open in the full-screen view
     QScreen* screen = nullptr;  // for the window and the full-screen view; null: the primary
 };
 
@@ -54,7 +53,6 @@ public:
     // fits the screen the window is on, centred on white. F11 or a
     // double-click on the clock switches; Esc also leaves it.
     bool isFullScreenView() const { return m_fullScreen; }
-    double layoutScale() const { return m_scale; }
     void showFullScreenView();
     void showWindowView();
     void toggleFullScreenView();
