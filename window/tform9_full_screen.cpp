@@ -25,8 +25,10 @@ void TForm9::showFullScreenView()
         return;
     // Before the first showing the window has no screen of its own yet.
     QScreen* target = m_placed ? screen() : homeScreen();
+    // The inside's place: the frame a window manager adds goes while the
+    // view is full screen, and its size may not be known again at once.
     if (m_placed)
-        m_windowPlace = pos();
+        m_windowPlace = geometry().topLeft();
     m_fullScreen = true;
     // A window of fixed size tells the window manager it cannot grow.
     setMinimumSize(0, 0);
@@ -49,7 +51,7 @@ void TForm9::showWindowView()
     setFixedSize(clientWidth, clientHeight);
     fitLayoutToWindow();
     if (m_windowPlace)
-        move(*m_windowPlace);
+        setGeometry(QRect(*m_windowPlace, size()));
     else
         centreOnScreen();
 }
