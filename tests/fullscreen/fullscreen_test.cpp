@@ -330,6 +330,12 @@ void FullScreenTest::stripDocksAtFullScreen()
     // The scroll bar is hidden while counting: the address line takes the bottom edge.
     QVERIFY(child("sbSetClock")->isHidden());
     QCOMPARE(bottomOf("txtWebAddr"), bottomOf("Panel3"));
+    // And in the window again, where it lies at the layout's 44.
+    QTest::keyClick(m_form->windowHandle(), Qt::Key_F11);
+    QTRY_COMPARE(m_form->size(), QSize(773, 503));
+    QCOMPARE(child("txtWebAddr")->geometry(), QRect(0, 44, 704, 32));
+    enterFullScreen();
+    QCOMPARE(bottomOf("txtWebAddr"), bottomOf("Panel3"));
     clickAt("btnReset");
     QVERIFY(child("sbSetClock")->isVisible());
     QCOMPARE(bottomOf("sbSetClock"), bottomOf("Panel3"));
