@@ -81,6 +81,7 @@ void CommandLineTest::linesThatEndWithoutAWindow_data()
     QTest::newRow("single-dash words are short options") << "-minutes 45" << 2 << "unknown option -m;";
     QTest::newRow("help") << "--help" << 0 << "--minutes <N>";
     QTest::newRow("help, short") << "-h" << 0 << "--fullscreen";
+    QTest::newRow("help with Qt's options") << "--help-all" << 0 << "--screen <N|NAME>";
     QTest::newRow("version") << "--version" << 0 << "talvenor-countdown 1.0.0\n";
 }
 

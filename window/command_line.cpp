@@ -97,7 +97,7 @@ CommandLine readCommandLine(const QStringList& arguments, const QStringList& scr
         return bad(QStringLiteral("unexpected argument \"%1\"; ")
                        .arg(parser.positionalArguments().constFirst()) +
                    summary);
-    if (parser.isSet(help))
+    if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all")))
         return done(parser.helpText());
     if (parser.isSet(version))
         return done(program + QLatin1Char(' ') + QStringLiteral(TALVENOR_VERSION) +

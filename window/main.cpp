@@ -2,6 +2,7 @@
 #include <QScreen>
 
 #include <cstdio>
+#include <cstring>
 
 #include "platform/fonts.h"
 #include "platform/system_sound.h"
@@ -9,8 +10,31 @@
 #include "command_line.h"
 #include "tform9.h"
 
+namespace {
+
+// --help and --version answer on a console without a display too: they are
+// read before the application connects to one.
+bool asksForHelpOrVersion(int argc, char* argv[])
+{
+    for (int i = 1; i < argc; ++i)
+        for (const char* option : {"--help", "-h", "-?", "--help-all", "--version", "-v"})
+            if (std::strcmp(argv[i], option) == 0)
+                return true;
+    return false;
+}
+
+}  // namespace
+
 int main(int argc, char* argv[])
 {
+    if (asksForHelpOrVersion(argc, argv)) {
+        const QCoreApplication console(argc, argv);
+        const CommandLine command = readCommandLine(QCoreApplication::arguments(), {});
+        if (command.exitCode == 0) {
+            std::fputs(command.output.toLocal8Bit().constData(), stdout);
+            return 0;
+        }
+    }
     // Without a session bus the bus library forks a helper from a program that
     // already runs threads, which can hang start-up; there is no bus to find.
     if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))

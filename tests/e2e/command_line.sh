@@ -58,6 +58,10 @@ done
 
 run_to_end 0 --version
 [ "$(cat "$E2E_DIR/out")" = "talvenor-countdown 1.0.0" ] || e2e_fail "--version printed '$(cat "$E2E_DIR/out")'"
+# On a console without a display, as well.
+console=$(env -u DISPLAY QT_QPA_PLATFORM= timeout 30 "$PROGRAM" --version 2>&1) ||
+    e2e_fail "--version without a display ended with status $?: $console"
+[ "$console" = "talvenor-countdown 1.0.0" ] || e2e_fail "--version without a display printed '$console'"
 run_to_end 0 --help
 for want in "--minutes <N>" "--start" "--fullscreen" "--screen <N|NAME>" "--version"; do
     grep -qF -- "$want" "$E2E_DIR/out" || e2e_fail "--help does not list $want: $(cat "$E2E_DIR/out")"
