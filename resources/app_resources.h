@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QIcon>
+#include <QImage>
+#include <QSize>
+#include <QString>
 
 // The pictures compiled into the program (target `resources`).
 namespace app_resources {
@@ -16,5 +19,11 @@ inline constexpr const char* icon256Path = ":/resources/icon-256.png";
 // 256 px), so small sizes use their own crisp images instead of a reduction.
 // Built from PNGs, so it needs no image format plugin.
 QIcon applicationIcon();
+
+// A picture compiled into the program, and its size without decoding it. The
+// format is taken from the name, so Qt reads it with its own reader: left to
+// guess, Qt loads every image plugin (and libjpeg with one) to ask each.
+QImage readPicture(const QString& path);
+QSize pictureSize(const QString& path);
 
 }  // namespace app_resources

@@ -10,6 +10,7 @@
 #include <QUrl>
 #include <memory>
 
+#include "app_resources.h"
 #include "tform9.h"
 #include "picture.h"
 #include "shape.h"
@@ -56,6 +57,7 @@ private slots:
     void pictureFitting_data();
     void pictureFitting();
     void logoIsFittedAndTransparent();
+    void logoIsDrawnAgainForAnotherBox();
     void highDpiKeepsProportions();
     void blueFrameOnEveryEdge();
     void shapeOutlineInsideItsBounds_data();
@@ -421,6 +423,27 @@ void WindowTest::logoIsFittedAndTransparent()
     QVERIFY(clear > 0);
     QVERIFY(drawn > 0);
     QCOMPARE(logo->hint(), QStringLiteral("Double Click 進入Talvenor"));
+}
+
+// Only the drawn picture is kept; a bigger box is drawn from the source again,
+// not blown up from the small picture.
+void WindowTest::logoIsDrawnAgainForAnotherBox()
+{
+    auto* logo = child<Picture>("imgLogo");
+    const QImage small = logo->rendered(1.0);
+    logo->resize(134, 152);
+    const QImage big = logo->rendered(1.0);
+    QCOMPARE(big.size(), QSize(127, 152));  // 152 × 580 / 689 = 127.9
+    const QImage source = app_resources::readPicture(QString::fromLatin1(app_resources::logoPath))
+                              .scaled(127, 152, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    for (int y = 0; y < big.height(); ++y)
+        for (int x = 0; x < big.width(); ++x) {
+            const QRgb want = source.pixel(x, y) & 0xffffff;
+            const QRgb got = big.pixel(x, y);
+            QCOMPARE(qAlpha(got) == 0 ? QRgb(0xffffff) : got & 0xffffff, want);
+        }
+    logo->resize(67, 76);
+    QCOMPARE(logo->rendered(1.0), small);
 }
 
 void WindowTest::highDpiKeepsProportions()

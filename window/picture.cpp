@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QToolTip>
 
+#include "app_resources.h"
+
 QSize fitPicture(QSize picture, QSize box)
 {
     if (picture.isEmpty() || box.isEmpty())
@@ -20,8 +22,11 @@ QSize fitPicture(QSize picture, QSize box)
     return fitted;
 }
 
-Picture::Picture(const QImage& image, const QString& hint, QWidget* parent)
-    : QWidget(parent), m_image(image), m_hint(hint)
+Picture::Picture(const QString& sourceFile, const QString& hint, QWidget* parent)
+    : QWidget(parent),
+      m_sourceFile(sourceFile),
+      m_sourceSize(app_resources::pictureSize(sourceFile)),
+      m_hint(hint)
 {
     setMouseTracking(true);
     m_hintTimer.setSingleShot(true);
@@ -31,15 +36,17 @@ Picture::Picture(const QImage& image, const QString& hint, QWidget* parent)
 
 QImage Picture::rendered(qreal devicePixelRatio) const
 {
-    if (m_cacheRatio == devicePixelRatio && !m_cache.isNull())
-        return m_cache;
     const QSize drawn = drawnSize();
+    if (m_cacheRatio == devicePixelRatio && !m_cache.isNull() &&
+        m_cache.size() == drawn * devicePixelRatio)
+        return m_cache;
+    const QImage source = app_resources::readPicture(m_sourceFile);
     // Nearest pixel, not averaged: rows and columns are dropped.
-    QImage scaled = m_image.scaled(drawn * devicePixelRatio, Qt::IgnoreAspectRatio,
-                                   Qt::FastTransformation);
+    QImage scaled = source.scaled(drawn * devicePixelRatio, Qt::IgnoreAspectRatio,
+                                  Qt::FastTransformation);
     scaled = scaled.convertToFormat(QImage::Format_ARGB32);
-    if (!m_image.isNull()) {
-        const QRgb transparent = m_image.pixel(0, m_image.height() - 1);
+    if (!source.isNull()) {
+        const QRgb transparent = source.pixel(0, source.height() - 1);
         for (int y = 0; y < scaled.height(); ++y) {
             auto* line = reinterpret_cast<QRgb*>(scaled.scanLine(y));
             for (int x = 0; x < scaled.width(); ++x)

@@ -12,12 +12,16 @@ QSize fitPicture(QSize picture, QSize box);
 // The logo: drawn at its top left corner, fitted to its box without smoothing,
 // with the colour of its bottom-left pixel left out. After the pointer rests on
 // it for 500 ms it shows its hint for 2.5 s.
+//
+// Only the picture as drawn is kept: the source (1.6 MB decoded, for a
+// 63 x 76 picture) is decoded from its file again whenever the drawn size or
+// the device pixel ratio changes, and let go once the picture is drawn.
 class Picture : public QWidget {
     Q_OBJECT
 public:
-    Picture(const QImage& image, const QString& hint, QWidget* parent);
+    Picture(const QString& sourceFile, const QString& hint, QWidget* parent);
 
-    QSize drawnSize() const { return fitPicture(m_image.size(), size()); }
+    QSize drawnSize() const { return fitPicture(m_sourceSize, size()); }
     // The picture as drawn at the given device pixel ratio.
     QImage rendered(qreal devicePixelRatio) const;
     QString hint() const { return m_hint; }
@@ -38,7 +42,8 @@ protected:
 private:
     void showHint();
 
-    QImage m_image;
+    QString m_sourceFile;
+    QSize m_sourceSize;
     QString m_hint;
     QTimer m_hintTimer;
     mutable QImage m_cache;

@@ -104,7 +104,7 @@ void TForm9::buildLayout()
     btnStart = button("btnStart", "START", Panel1, {475, 289, 233, 113});
 
     Panel2 = panel("Panel2", Panel1, {0, 425, 771, 76});
-    imgLogo = named(new Picture(QImage(QString::fromLatin1(app_resources::logoPath)), logoHint, Panel2),
+    imgLogo = named(new Picture(QString::fromLatin1(app_resources::logoPath), logoHint, Panel2),
                     "imgLogo", {0, 0, 67, 76});
     Panel3 = panel("Panel3", Panel2, {67, 0, 704, 76});
     txtGPU = named(new TextLabel(banner, fontOf("DFKai-SB", 32), Qt::cyan, Panel3), "txtGPU",
