@@ -24,9 +24,10 @@ namespace platform {
 
 namespace {
 
-// A window manager that claims the request but does not answer costs this
-// much start-up, once; one that answers takes a few milliseconds.
-constexpr auto answerTimeout = std::chrono::milliseconds(300);
+// openbox answers in one to two milliseconds; the limit is for a manager that
+// is slow to be scheduled on a loaded machine. One that claims the request
+// and never answers costs this much start-up, once.
+constexpr auto answerTimeout = std::chrono::milliseconds(500);
 constexpr auto pollInterval = std::chrono::microseconds(500);
 
 template <typename T>
@@ -38,7 +39,11 @@ Reply<T> owned(T* reply)
     return Reply<T>(reply, &std::free);
 }
 
-std::array<xcb_atom_t, 4> internAtoms(xcb_connection_t* c)
+struct Atoms {
+    xcb_atom_t check, supported, request, extents;
+};
+
+Atoms internAtoms(xcb_connection_t* c)
 {
     static constexpr std::array<const char*, 4> names{
         "_NET_SUPPORTING_WM_CHECK", "_NET_SUPPORTED", "_NET_REQUEST_FRAME_EXTENTS",
@@ -51,7 +56,7 @@ std::array<xcb_atom_t, 4> internAtoms(xcb_connection_t* c)
         auto reply = owned(xcb_intern_atom_reply(c, cookies[i], nullptr));
         atoms[i] = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     }
-    return atoms;
+    return {atoms[0], atoms[1], atoms[2], atoms[3]};
 }
 
 // The 32-bit items of a property, empty when it is not set.
@@ -68,15 +73,13 @@ std::vector<std::uint32_t> property(xcb_connection_t* c, xcb_window_t window, xc
 
 // A window manager runs and answers frame requests: its check window names
 // itself (a property left by one that has ended names a window that is gone).
-bool managerAnswersFrameRequests(xcb_connection_t* c, xcb_window_t root,
-                                 const std::array<xcb_atom_t, 4>& atoms)
+bool managerAnswersFrameRequests(xcb_connection_t* c, xcb_window_t root, const Atoms& atoms)
 {
-    const auto [check, supported, request, extents] = atoms;
-    const auto onRoot = property(c, root, check, XCB_ATOM_WINDOW, 1);
-    if (onRoot.size() != 1 || property(c, onRoot[0], check, XCB_ATOM_WINDOW, 1) != onRoot)
+    const auto onRoot = property(c, root, atoms.check, XCB_ATOM_WINDOW, 1);
+    if (onRoot.size() != 1 || property(c, onRoot[0], atoms.check, XCB_ATOM_WINDOW, 1) != onRoot)
         return false;
-    const auto list = property(c, root, supported, XCB_ATOM_ATOM, 4096);
-    return std::find(list.begin(), list.end(), request) != list.end();
+    const auto list = property(c, root, atoms.supported, XCB_ATOM_ATOM, 4096);
+    return std::find(list.begin(), list.end(), atoms.request) != list.end();
 }
 
 }  // namespace
@@ -96,8 +99,7 @@ std::optional<QMargins> frameBeforeShowing(QWindow* window)
     if (!geometry)
         return std::nullopt;
     const xcb_window_t root = geometry->root;
-    const auto atoms = internAtoms(c);
-    const xcb_atom_t extents = atoms[3];
+    const Atoms atoms = internAtoms(c);
     if (!managerAnswersFrameRequests(c, root, atoms))
         return std::nullopt;
 
@@ -105,7 +107,7 @@ std::optional<QMargins> frameBeforeShowing(QWindow* window)
     ask.response_type = XCB_CLIENT_MESSAGE;
     ask.format = 32;
     ask.window = id;
-    ask.type = atoms[2];
+    ask.type = atoms.request;
     xcb_send_event(c, 0, root,
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&ask));
@@ -114,7 +116,7 @@ std::optional<QMargins> frameBeforeShowing(QWindow* window)
     const auto deadline = std::chrono::steady_clock::now() + answerTimeout;
     for (;;) {
         // left, right, top, bottom, in the screen's pixels
-        const auto e = property(c, id, extents, XCB_ATOM_CARDINAL, 4);
+        const auto e = property(c, id, atoms.extents, XCB_ATOM_CARDINAL, 4);
         if (e.size() == 4) {
             const qreal ratio = window->devicePixelRatio();
             const auto scaled = [ratio](std::uint32_t v) { return qRound(v / ratio); };

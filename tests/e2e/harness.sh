@@ -81,18 +81,22 @@ e2e_need() {
 
 # e2e_start_display [WIDTHxHEIGHT]: starts a private X server, 1280 x 800
 # unless given, and exports its DISPLAY. Xvfb picks a free display number
-# itself and writes it to the given descriptor.
+# itself and writes it to the given descriptor. A test may start several, one
+# after the other: each has files of its own, or the next one would read the
+# last one's number before its own server has written.
+E2E_DISPLAYS=0
 e2e_start_display() {
     e2e_need Xvfb xdotool import
-    local numberFile=$E2E_DIR/display size=${1:-1280x800}
+    E2E_DISPLAYS=$((E2E_DISPLAYS + 1))
+    local numberFile=$E2E_DIR/display-$E2E_DISPLAYS size=${1:-1280x800}
     # -noreset: the server must not restart when a program that was its last
     # client ends, or the next program to start cannot connect meanwhile.
     Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset 3>"$numberFile" \
-        >"$E2E_DIR/xvfb.log" 2>&1 &
+        >"$E2E_DIR/xvfb-$E2E_DISPLAYS.log" 2>&1 &
     E2E_PIDS+=($!)
     local deadline=$((SECONDS + 30))
     until [ -s "$numberFile" ] && grep -q '^[0-9]' "$numberFile"; do
-        [ $SECONDS -lt $deadline ] || { cat "$E2E_DIR/xvfb.log"; e2e_fail "Xvfb did not start"; }
+        [ $SECONDS -lt $deadline ] || { cat "$E2E_DIR/xvfb-$E2E_DISPLAYS.log"; e2e_fail "Xvfb did not start"; }
         sleep 0.05
     done
     export DISPLAY=:$(head -n 1 "$numberFile")
@@ -109,9 +113,9 @@ e2e_start_session_bus() {
         export DBUS_SESSION_BUS_ADDRESS=disabled:
         return
     fi
-    local addressFile=$E2E_DIR/bus-address
-    dbus-daemon --session --nofork --nopidfile --address="unix:path=$E2E_DIR/bus" \
-        --print-address=3 3>"$addressFile" >"$E2E_DIR/bus.log" 2>&1 &
+    local addressFile=$E2E_DIR/bus-address-$E2E_DISPLAYS
+    dbus-daemon --session --nofork --nopidfile --address="unix:path=$E2E_DIR/bus-$E2E_DISPLAYS" \
+        --print-address=3 3>"$addressFile" >"$E2E_DIR/bus-$E2E_DISPLAYS.log" 2>&1 &
     E2E_PIDS+=($!)
     local deadline=$((SECONDS + 30))
     until [ -s "$addressFile" ]; do
