@@ -5,6 +5,7 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include "platform/screen_reader.h"
 #include "platform/system_sound.h"
 #include "platform/web_page.h"
 #include "picture.h"
@@ -22,7 +23,8 @@ QColor toQColor(countdown::Rgb c)
 
 WindowServices WindowServices::system()
 {
-    return {countdown::systemWallClockSeconds, platform::playSystemSound, platform::openWebPage};
+    return {countdown::systemWallClockSeconds, platform::playSystemSound, platform::openWebPage,
+            platform::announceToScreenReaders};
 }
 
 TForm9::TForm9(WindowServices services, QWidget* parent)

@@ -26,6 +26,9 @@ struct WindowServices {
     std::function<double()> wallClockSeconds;
     std::function<void()> playSystemSound;
     std::function<void(QWidget* window, const QUrl& page)> openWebPage;
+    // Each announcement again for the system's screen readers, with the
+    // window's native handle; none when left empty.
+    accessibility::SystemAnnouncer announceToScreenReaders = {};
 
     static WindowServices system();
 };
@@ -78,7 +81,8 @@ private:
     WindowServices m_services;
     countdown::Countdown m_engine{*this};
     // Declared after the engine so that it is destroyed first: its elements read the engine.
-    accessibility::WindowAccessibility m_accessibility{*this, m_engine};
+    accessibility::WindowAccessibility m_accessibility{*this, m_engine,
+                                                       m_services.announceToScreenReaders};
     QtTimer m_timGO{this, "timGO", countdown::Countdown::pollIntervalMs, false};
     QtTimer m_timGPU{this, "timGPU", 5000, true};
     QtTimer m_timBeep{this, "timBeep", countdown::Countdown::firstBeepDelayMs, false};
