@@ -6,28 +6,16 @@
 
 namespace app_resources {
 
-namespace {
-
-void nameTheFormat(QImageReader& reader)
-{
-    reader.setFormat(QFileInfo(reader.fileName()).suffix().toLatin1());
-    reader.setAutoDetectImageFormat(false);
-}
-
-}  // namespace
-
 QImage readPicture(const QString& path)
 {
-    QImageReader reader(path);
-    nameTheFormat(reader);
+    QImageReader reader(path, QFileInfo(path).suffix().toLatin1());
+    reader.setAutoDetectImageFormat(false);
     return reader.read();
 }
 
-QSize pictureSize(const QString& path)
+QImage logoImage()
 {
-    QImageReader reader(path);
-    nameTheFormat(reader);
-    return reader.size();
+    return readPicture(QString::fromLatin1(logoPath));
 }
 
 QIcon applicationIcon()

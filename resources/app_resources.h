@@ -2,7 +2,6 @@
 
 #include <QIcon>
 #include <QImage>
-#include <QSize>
 #include <QString>
 
 // The pictures compiled into the program (target `resources`).
@@ -10,6 +9,10 @@ namespace app_resources {
 
 // The maker's logo: 580 x 689, 24-bit, on pure white.
 inline constexpr const char* logoPath = ":/resources/logo.bmp";
+// The logo decoded from the program's resources: at start-up and again
+// whenever it is fitted to a new size after its decoded source was let go.
+QImage logoImage();
+
 // The Windows icon file, the same images the executable carries as MAINICON.
 inline constexpr const char* iconFilePath = ":/resources/icon.ico";
 // The largest icon image, 256 x 256 with alpha.
@@ -20,10 +23,9 @@ inline constexpr const char* icon256Path = ":/resources/icon-256.png";
 // Built from PNGs, so it needs no image format plugin.
 QIcon applicationIcon();
 
-// A picture compiled into the program, and its size without decoding it. The
-// format is taken from the name, so Qt reads it with its own reader: left to
-// guess, Qt loads every image plugin (and libjpeg with one) to ask each.
+// A picture compiled into the program. The format is taken from the name,
+// so Qt reads it with its own reader: left to guess, Qt loads every image
+// plugin (and libjpeg with one) to ask each.
 QImage readPicture(const QString& path);
-QSize pictureSize(const QString& path);
 
 }  // namespace app_resources

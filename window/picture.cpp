@@ -5,8 +5,6 @@
 #include <QPainter>
 #include <QToolTip>
 
-#include "app_resources.h"
-
 QSize fitPicture(QSize picture, QSize box)
 {
     if (picture.isEmpty() || box.isEmpty())
@@ -22,10 +20,8 @@ QSize fitPicture(QSize picture, QSize box)
     return fitted;
 }
 
-Picture::Picture(const QString& sourceFile, const QString& hint, QWidget* parent)
-    : QWidget(parent),
-      m_sourceFile(sourceFile),
-      m_sourceSize(app_resources::pictureSize(sourceFile)),
+Picture::Picture(std::function<QImage()> source, const QString& hint, QWidget* parent)
+    : QWidget(parent), m_source(std::move(source)), m_image(m_source()), m_sourceSize(m_image.size()),
       m_hint(hint)
 {
     setMouseTracking(true);
@@ -34,13 +30,19 @@ Picture::Picture(const QString& sourceFile, const QString& hint, QWidget* parent
     connect(&m_hintTimer, &QTimer::timeout, this, &Picture::showHint);
 }
 
+// The decoded source, or the source decoded again where it was let go.
+QImage Picture::sourceImage() const
+{
+    return m_image.isNull() ? m_source() : m_image;
+}
+
 QImage Picture::rendered(qreal devicePixelRatio) const
 {
     const QSize drawn = drawnSize();
-    if (m_cacheRatio == devicePixelRatio && !m_cache.isNull() &&
-        m_cache.size() == drawn * devicePixelRatio)
+    if (m_cacheRatio == devicePixelRatio && m_cacheSize == drawn && !m_cache.isNull())
         return m_cache;
-    const QImage source = app_resources::readPicture(m_sourceFile);
+    const QImage source = sourceImage();
+    m_image = QImage();
     // Nearest pixel, not averaged: rows and columns are dropped.
     QImage scaled = source.scaled(drawn * devicePixelRatio, Qt::IgnoreAspectRatio,
                                   Qt::FastTransformation);
@@ -57,6 +59,7 @@ QImage Picture::rendered(qreal devicePixelRatio) const
     scaled.setDevicePixelRatio(devicePixelRatio);
     m_cache = scaled;
     m_cacheRatio = devicePixelRatio;
+    m_cacheSize = drawn;
     return m_cache;
 }
 

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QTimer>
 #include <QWidget>
+#include <functional>
 
 // The size a picture is drawn at in a box, its proportions kept: the side
 // that decides is fitted to the box and the other one truncated to whole
@@ -11,15 +12,17 @@ QSize fitPicture(QSize picture, QSize box);
 
 // The logo: drawn at its top left corner, fitted to its box without smoothing,
 // with the colour of its bottom-left pixel left out. After the pointer rests on
-// it for 500 ms it shows its hint for 2.5 s.
+// it for 500 ms it shows its hint for 2.5 s. Whenever the box changes size
+// (the full-screen view) it is fitted again from its source, which `source`
+// decodes, so it stays sharp at any size.
 //
-// Only the picture as drawn is kept: the source (1.6 MB decoded, for a
-// 63 x 76 picture) is decoded from its file again whenever the drawn size or
-// the device pixel ratio changes, and let go once the picture is drawn.
+// Only the picture as drawn is kept: the source (580 x 689, 1.6 MB decoded,
+// for a 63 x 76 picture) is decoded once at start-up, let go once the picture
+// is drawn, and decoded again when the size or the pixel ratio changes.
 class Picture : public QWidget {
     Q_OBJECT
 public:
-    Picture(const QString& sourceFile, const QString& hint, QWidget* parent);
+    Picture(std::function<QImage()> source, const QString& hint, QWidget* parent);
 
     QSize drawnSize() const { return fitPicture(m_sourceSize, size()); }
     // The picture as drawn at the given device pixel ratio.
@@ -41,11 +44,14 @@ protected:
 
 private:
     void showHint();
+    QImage sourceImage() const;
 
-    QString m_sourceFile;
+    std::function<QImage()> m_source;
+    mutable QImage m_image;  // the decoded source until the picture is drawn
     QSize m_sourceSize;
     QString m_hint;
     QTimer m_hintTimer;
     mutable QImage m_cache;
     mutable qreal m_cacheRatio = 0;
+    mutable QSize m_cacheSize;
 };

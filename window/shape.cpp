@@ -1,5 +1,6 @@
 #include "shape.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 
 Shape::Shape(const QColor& outline, int outlineWidth, const QColor& fill, QWidget* parent)
@@ -21,6 +22,14 @@ void Shape::setFill(const QColor& colour)
     if (colour == m_fill)
         return;
     m_fill = colour;
+    update();
+}
+
+void Shape::setOutlineWidth(int width)
+{
+    if (width == m_outlineWidth)
+        return;
+    m_outlineWidth = width;
     update();
 }
 
@@ -46,4 +55,10 @@ void Shape::paintEvent(QPaintEvent*)
     const QRect inner = insideOf(rect(), m_outlineWidth);
     if (!inner.isEmpty())
         painter.fillRect(inner, m_fill);
+}
+
+void Shape::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        emit doubleClicked();
 }

@@ -17,9 +17,14 @@ public:
     // outline covers the whole shape.
     QRect inside() const;
     static QRect insideOf(QRect bounds, int outlineWidth);
+    void setOutlineWidth(int width);
+
+signals:
+    void doubleClicked();
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    void mouseDoubleClickEvent(QMouseEvent*) override;
 
 private:
     QColor m_outline;

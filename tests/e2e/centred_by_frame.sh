@@ -57,7 +57,7 @@ start_window_manager() {
 check_case() {
     local manager=$1 size=$2
     local screen_w=${size%x*} screen_h=${size#*x}
-    e2e_start_display "$size"
+    E2E_SCREEN=${size}x24 e2e_start_display
     [ "$manager" = none ] || start_window_manager
     e2e_start_program
 

@@ -79,19 +79,19 @@ e2e_need() {
     done
 }
 
-# e2e_start_display [WIDTHxHEIGHT]: starts a private X server, 1280 x 800
-# unless given, and exports its DISPLAY. Xvfb picks a free display number
-# itself and writes it to the given descriptor. A test may start several, one
-# after the other: each has files of its own, or the next one would read the
-# last one's number before its own server has written.
+# Starts a private X server at 1280 x 800 (or E2E_SCREEN, e.g. 1920x1080x24)
+# and exports its DISPLAY. Xvfb picks a free display number itself and writes
+# it to the given descriptor. A test may start several, one after the other:
+# each has files of its own, or the next one would read the last one's number
+# before its own server has written.
 E2E_DISPLAYS=0
 e2e_start_display() {
     e2e_need Xvfb xdotool import
     E2E_DISPLAYS=$((E2E_DISPLAYS + 1))
-    local numberFile=$E2E_DIR/display-$E2E_DISPLAYS size=${1:-1280x800}
+    local numberFile=$E2E_DIR/display-$E2E_DISPLAYS
     # -noreset: the server must not restart when a program that was its last
     # client ends, or the next program to start cannot connect meanwhile.
-    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset 3>"$numberFile" \
+    Xvfb -displayfd 3 -screen 0 "${E2E_SCREEN:-1280x800x24}" -nolisten tcp -noreset 3>"$numberFile" \
         >"$E2E_DIR/xvfb-$E2E_DISPLAYS.log" 2>&1 &
     E2E_PIDS+=($!)
     local deadline=$((SECONDS + 30))

@@ -24,9 +24,7 @@ private slots:
         QFile maps(QStringLiteral("/proc/self/maps"));
         if (!maps.open(QIODevice::ReadOnly))
             QSKIP("no /proc/self/maps on this system");
-        const QImage logo = readPicture(QString::fromLatin1(logoPath));
-        QCOMPARE(logo.size(), QSize(580, 689));
-        QCOMPARE(pictureSize(QString::fromLatin1(logoPath)), QSize(580, 689));
+        QCOMPARE(logoImage().size(), QSize(580, 689));
         const QIcon icon = applicationIcon();
         QCOMPARE(icon.pixmap(QSize(256, 256)).size(), QSize(256, 256));
         const QByteArray mapped = maps.readAll();
