@@ -1,21 +1,29 @@
 #include "app_resources.h"
 
-#include <QSize>
-#include <QString>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QPixmap>
 
 namespace app_resources {
 
+QImage readPicture(const QString& path)
+{
+    QImageReader reader(path, QFileInfo(path).suffix().toLatin1());
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
+}
+
 QImage logoImage()
 {
-    return QImage(QString::fromLatin1(logoPath));
+    return readPicture(QString::fromLatin1(logoPath));
 }
 
 QIcon applicationIcon()
 {
     QIcon icon;
-    for (int size : {16, 24, 32, 48, 256}) {
-        icon.addFile(QStringLiteral(":/resources/icon-%1.png").arg(size), QSize(size, size));
-    }
+    for (int size : {16, 24, 32, 48, 256})
+        icon.addPixmap(QPixmap::fromImage(
+            readPicture(QStringLiteral(":/resources/icon-%1.png").arg(size))));
     return icon;
 }
 

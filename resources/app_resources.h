@@ -2,6 +2,7 @@
 
 #include <QIcon>
 #include <QImage>
+#include <QString>
 
 // The pictures compiled into the program (target `resources`).
 namespace app_resources {
@@ -21,5 +22,10 @@ inline constexpr const char* icon256Path = ":/resources/icon-256.png";
 // 256 px), so small sizes use their own crisp images instead of a reduction.
 // Built from PNGs, so it needs no image format plugin.
 QIcon applicationIcon();
+
+// A picture compiled into the program. The format is taken from the name,
+// so Qt reads it with its own reader: left to guess, Qt loads every image
+// plugin (and libjpeg with one) to ask each.
+QImage readPicture(const QString& path);
 
 }  // namespace app_resources

@@ -1,4 +1,5 @@
 #include <QElapsedTimer>
+#include <QtMath>
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QScreen>
@@ -9,6 +10,7 @@
 #include <QUrl>
 #include <memory>
 
+#include "app_resources.h"
 #include "tform9.h"
 #include "picture.h"
 #include "shape.h"
@@ -55,7 +57,11 @@ private slots:
     void pictureFitting_data();
     void pictureFitting();
     void logoIsFittedAndTransparent();
+    void logoIsDrawnAgainForAnotherBox();
     void highDpiKeepsProportions();
+    void blueFrameOnEveryEdge();
+    void shapeOutlineInsideItsBounds_data();
+    void shapeOutlineInsideItsBounds();
     void logoHintAfterTheMouseRests();
 
 private:
@@ -419,6 +425,27 @@ void WindowTest::logoIsFittedAndTransparent()
     QCOMPARE(logo->hint(), QStringLiteral("Double Click 進入Talvenor"));
 }
 
+// Only the drawn picture is kept; a bigger box is drawn from the source again,
+// not blown up from the small picture.
+void WindowTest::logoIsDrawnAgainForAnotherBox()
+{
+    auto* logo = child<Picture>("imgLogo");
+    const QImage small = logo->rendered(1.0);
+    logo->resize(134, 152);
+    const QImage big = logo->rendered(1.0);
+    QCOMPARE(big.size(), QSize(127, 152));  // 152 × 580 / 689 = 127.9
+    const QImage source = app_resources::readPicture(QString::fromLatin1(app_resources::logoPath))
+                              .scaled(127, 152, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    for (int y = 0; y < big.height(); ++y)
+        for (int x = 0; x < big.width(); ++x) {
+            const QRgb want = source.pixel(x, y) & 0xffffff;
+            const QRgb got = big.pixel(x, y);
+            QCOMPARE(qAlpha(got) == 0 ? QRgb(0xffffff) : got & 0xffffff, want);
+        }
+    logo->resize(67, 76);
+    QCOMPARE(logo->rendered(1.0), small);
+}
+
 void WindowTest::highDpiKeepsProportions()
 {
     const qreal ratio = m_form->devicePixelRatioF();
@@ -433,6 +460,75 @@ void WindowTest::highDpiKeepsProportions()
          ++y)
         ++rows;
     QVERIFY2(qAbs(rows - 3 * ratio) <= 1.0, qPrintable(QString::number(rows)));
+}
+
+// The four one-pixel shapes along the client area's edges: every pixel of the
+// outermost rows and columns is blue, corners included, and the frame is one
+// pixel of the layout thick, whatever the scale factor.
+void WindowTest::blueFrameOnEveryEdge()
+{
+    const QImage shot = m_form->grab().toImage();
+    const qreal ratio = shot.devicePixelRatio();
+    const int right = shot.width() - 1;
+    const int bottom = shot.height() - 1;
+    const auto blueAlong = [&](QPoint from, QPoint step, int count) {
+        for (int i = 0; i < count; ++i) {
+            const QPoint p = from + step * i;
+            if (shot.pixelColor(p) != QColor(Qt::blue))
+                return QStringLiteral("%1,%2 is %3").arg(p.x()).arg(p.y()).arg(
+                    shot.pixelColor(p).name());
+        }
+        return QString();
+    };
+    QCOMPARE(blueAlong({0, 0}, {1, 0}, shot.width()), QString());       // top
+    QCOMPARE(blueAlong({0, bottom}, {1, 0}, shot.width()), QString());  // bottom
+    QCOMPARE(blueAlong({0, 0}, {0, 1}, shot.height()), QString());      // left
+    QCOMPARE(blueAlong({right, 0}, {0, 1}, shot.height()), QString());  // right
+    for (const QPoint corner : {QPoint(0, 0), QPoint(right, 0), QPoint(0, bottom),
+                                QPoint(right, bottom)})
+        QCOMPARE(shot.pixelColor(corner), QColor(Qt::blue));
+    // Two pixels of the layout in from the middle of each edge the controls
+    // show (the panel's white, the scroll bar's grey): one pixel of frame.
+    const int in = qCeil(2 * ratio);
+    for (const QPoint p : {QPoint(shot.width() / 2, in), QPoint(shot.width() / 2, bottom - in),
+                           QPoint(in, shot.height() / 3), QPoint(right - in, shot.height() / 3)})
+        QVERIFY2(shot.pixelColor(p) != QColor(Qt::blue),
+                 qPrintable(QStringLiteral("%1,%2").arg(p.x()).arg(p.y())));
+}
+
+void WindowTest::shapeOutlineInsideItsBounds_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("outlineWidth");
+    QTest::addColumn<QRect>("fill");  // where white shows; empty: all outline
+    QTest::newRow("one pixel") << QSize(1, 1) << 1 << QRect();
+    QTest::newRow("one pixel high: a frame's top edge") << QSize(9, 1) << 1 << QRect();
+    QTest::newRow("one pixel wide: a frame's left edge") << QSize(1, 9) << 1 << QRect();
+    QTest::newRow("two pixels: the edges meet") << QSize(2, 5) << 1 << QRect();
+    QTest::newRow("three pixels: one inside") << QSize(3, 3) << 1 << QRect(1, 1, 1, 1);
+    QTest::newRow("3 px outline, 6 wide: nothing inside") << QSize(6, 10) << 3 << QRect();
+    QTest::newRow("3 px outline, 7 x 8") << QSize(7, 8) << 3 << QRect(3, 3, 1, 2);
+    QTest::newRow("the clock's rectangle") << QSize(641, 209) << 3 << QRect(3, 3, 635, 203);
+}
+
+void WindowTest::shapeOutlineInsideItsBounds()
+{
+    QFETCH(QSize, size);
+    QFETCH(int, outlineWidth);
+    QFETCH(QRect, fill);
+    QWidget parent;
+    Shape shape(Qt::blue, outlineWidth, Qt::white, &parent);
+    shape.setGeometry(QRect(QPoint(4, 5), size));
+    QCOMPARE(shape.inside(), fill.translated(fill.isEmpty() ? QPoint() : QPoint(4, 5)));
+    const QImage image = shape.grab().toImage();
+    QCOMPARE(image.size(), size);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x) {
+            const QColor want = fill.contains(x, y) ? QColor(Qt::white) : QColor(Qt::blue);
+            if (image.pixelColor(x, y) != want)
+                QFAIL(qPrintable(QStringLiteral("%1,%2 is %3").arg(x).arg(y).arg(
+                    image.pixelColor(x, y).name())));
+        }
 }
 
 void WindowTest::logoHintAfterTheMouseRests()

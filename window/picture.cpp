@@ -42,6 +42,7 @@ QImage Picture::rendered(qreal devicePixelRatio) const
     if (m_cacheRatio == devicePixelRatio && m_cacheSize == drawn && !m_cache.isNull())
         return m_cache;
     const QImage source = sourceImage();
+    m_image = QImage();
     // Nearest pixel, not averaged: rows and columns are dropped.
     QImage scaled = source.scaled(drawn * devicePixelRatio, Qt::IgnoreAspectRatio,
                                   Qt::FastTransformation);

@@ -15,6 +15,10 @@ QSize fitPicture(QSize picture, QSize box);
 // it for 500 ms it shows its hint for 2.5 s. Whenever the box changes size
 // (the full-screen view) it is fitted again from its source, which `source`
 // decodes, so it stays sharp at any size.
+//
+// Only the picture as drawn is kept: the source (580 x 689, 1.6 MB decoded,
+// for a 63 x 76 picture) is decoded once at start-up, let go once the picture
+// is drawn, and decoded again when the size or the pixel ratio changes.
 class Picture : public QWidget {
     Q_OBJECT
 public:
@@ -43,7 +47,7 @@ private:
     QImage sourceImage() const;
 
     std::function<QImage()> m_source;
-    QImage m_image;
+    mutable QImage m_image;  // the decoded source until the picture is drawn
     QSize m_sourceSize;
     QString m_hint;
     QTimer m_hintTimer;

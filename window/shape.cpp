@@ -33,20 +33,27 @@ void Shape::setOutlineWidth(int width)
     update();
 }
 
+// A shape no wider or higher than twice its outline is all outline: the
+// edges meet and nothing is left for the fill. (Adjusting such a rectangle
+// inward gives a negative size, which the painter would turn around and fill
+// over the outline.)
+QRect Shape::insideOf(QRect bounds, int outlineWidth)
+{
+    const QRect inner = bounds.adjusted(outlineWidth, outlineWidth, -outlineWidth, -outlineWidth);
+    return inner.isValid() ? inner : QRect();
+}
+
 QRect Shape::inside() const
 {
-    const int w = m_outlineWidth;
-    return geometry().adjusted(w, w, -w, -w);
+    return insideOf(geometry(), m_outlineWidth);
 }
 
 void Shape::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.fillRect(rect(), m_outline);
-    // A shape no wider or higher than its outline is outline only.
-    const int w = m_outlineWidth;
-    const QRect inner = rect().adjusted(w, w, -w, -w);
-    if (inner.isValid())
+    const QRect inner = insideOf(rect(), m_outlineWidth);
+    if (!inner.isEmpty())
         painter.fillRect(inner, m_fill);
 }
 

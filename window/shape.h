@@ -13,8 +13,10 @@ public:
     void setOutline(const QColor& colour);
     QColor fill() const { return m_fill; }
     void setFill(const QColor& colour);
-    // Where the fill shows, in the parent's coordinates.
+    // Where the fill shows, in the parent's coordinates; empty when the
+    // outline covers the whole shape.
     QRect inside() const;
+    static QRect insideOf(QRect bounds, int outlineWidth);
     void setOutlineWidth(int width);
 
 signals:

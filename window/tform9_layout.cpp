@@ -12,6 +12,7 @@
 
 #include "app_resources.h"
 #include "platform/web_page.h"
+#include "platform/window_frame.h"
 #include "tform9.h"
 #include "picture.h"
 #include "shape.h"
@@ -234,16 +235,25 @@ void TForm9::placeStripLines()
     sbSetClock->move(0, Panel3->height() - sbSetClock->height());
 }
 
-// Centred on its screen's whole area, taskbar included: the primary screen
-// unless the command line chose another.
+// Centred on its screen's whole area, taskbar included (the primary screen
+// unless the command line chose another), by the window's outer size. Before
+// the window is first shown, under an X11 window manager only an answer from
+// the manager tells the frame; on Windows the frame geometry has it already,
+// and a bare X server draws none.
 void TForm9::centreOnScreen()
 {
     const QScreen* screen = homeScreen();
     if (!screen)
         return;
+    const std::optional<QMargins> frame = platform::frameBeforeShowing(windowHandle());
     const QRect area = screen->geometry();
-    const QSize outer = frameGeometry().size();
+    const QSize outer = frame ? size().grownBy(*frame) : frameGeometry().size();
     const int left = std::max(area.left(), area.left() + (area.width() - outer.width()) / 2);
     const int top = std::max(area.top(), area.top() + (area.height() - outer.height()) / 2);
-    move(left, top);
+    // setGeometry places the client area; move places the frame where Qt
+    // knows it, which under X11 is not yet.
+    if (frame)
+        setGeometry(QRect(QPoint(left + frame->left(), top + frame->top()), size()));
+    else
+        move(left, top);
 }

@@ -7,7 +7,11 @@
 //                             printing a line whenever what it shows changes
 //
 //   -> clock=00:29 58 digits=blue background=white outline=blue start=off pause=on reset=on
-//   scrollbar=hidden
+//   scrollbar=hidden frame=blue
+//
+// frame= is the colour of the one-pixel frame along the client area's four
+// edges, corners included: "blue" when every pixel of them is, otherwise the
+// colour of the first one that is not.
 //
 // Digits are recognised by comparing each place with the ten digits drawn in
 // the window's own face and size; a place that matches none clearly reads '?'.
@@ -156,11 +160,12 @@ public:
         };
         return QStringLiteral(
                    "clock=%1 digits=%2 background=%3 outline=%4 start=%5 pause=%6 "
-                   "reset=%7 scrollbar=%8")
+                   "reset=%7 scrollbar=%8 frame=%9")
             .arg(clock, nameOf(digits), nameOf(background), nameOf(shot.pixel(outlineSpot)),
                  onOff(enabled(shot, btnStart)), onOff(enabled(shot, btnPause)),
                  onOff(enabled(shot, btnReset)),
-                 scrollBarShown(shot) ? QStringLiteral("shown") : QStringLiteral("hidden"));
+                 scrollBarShown(shot) ? QStringLiteral("shown") : QStringLiteral("hidden"),
+                 frameColour(shot));
     }
 
 private:
@@ -220,6 +225,21 @@ private:
             for (int x = button.left() + 4; x < button.right() - 4; ++x)
                 darkest = std::min(darkest, qGray(shot.pixel(x, y)));
         return darkest < 80;
+    }
+
+    static QString frameColour(const QImage& shot)
+    {
+        const int right = shot.width() - 1, bottom = shot.height() - 1;
+        const QRgb blue = qRgb(0, 0, 255);
+        for (int x = 0; x <= right; ++x)
+            for (const int y : {0, bottom})
+                if (shot.pixel(x, y) != blue)
+                    return nameOf(shot.pixel(x, y));
+        for (int y = 0; y <= bottom; ++y)
+            for (const int x : {0, right})
+                if (shot.pixel(x, y) != blue)
+                    return nameOf(shot.pixel(x, y));
+        return QStringLiteral("blue");
     }
 
     // The scroll bar's grey track, or the white strip with the web address line.

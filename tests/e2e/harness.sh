@@ -20,6 +20,21 @@ set -uo pipefail
 
 E2E_DIR=$(mktemp -d "${TMPDIR:-/tmp}/talvenor-e2e.XXXXXX") || exit 1
 chmod 700 "$E2E_DIR"
+
+# The program and the tools meet only the test's own screen, session and
+# folders, whatever the shell that runs the test has set for its desktop: the
+# X platform (not offscreen, not the developer's Wayland desktop), Qt's own
+# scaling, style and font resolution, and nothing of the desktop's settings.
+export QT_QPA_PLATFORM=xcb
+unset WAYLAND_DISPLAY QT_QPA_PLATFORMTHEME QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS \
+    QT_AUTO_SCREEN_SCALE_FACTOR QT_ENABLE_HIGHDPI_SCALING QT_SCALE_FACTOR_ROUNDING_POLICY \
+    QT_DEVICE_PIXEL_RATIO QT_STYLE_OVERRIDE QT_FONT_DPI QT_IM_MODULE QT_ACCESSIBILITY \
+    QT_LINUX_ACCESSIBILITY_ALWAYS_ON XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME \
+    XDG_SESSION_TYPE XDG_CURRENT_DESKTOP DESKTOP_SESSION DISPLAY XAUTHORITY
+# e2e_start_display starts a session bus; until then there is none.
+export DBUS_SESSION_BUS_ADDRESS=disabled:
+export HOME=$E2E_DIR/home
+mkdir -p "$HOME"
 export XDG_RUNTIME_DIR=$E2E_DIR
 E2E_SHOT=$E2E_DIR/shot.png
 E2E_PIDS=()
@@ -66,18 +81,22 @@ e2e_need() {
 
 # Starts a private X server at 1280 x 800 (or E2E_SCREEN, e.g. 1920x1080x24)
 # and exports its DISPLAY. Xvfb picks a free display number itself and writes
-# it to the given descriptor.
+# it to the given descriptor. A test may start several, one after the other:
+# each has files of its own, or the next one would read the last one's number
+# before its own server has written.
+E2E_DISPLAYS=0
 e2e_start_display() {
     e2e_need Xvfb xdotool import
-    local numberFile=$E2E_DIR/display
+    E2E_DISPLAYS=$((E2E_DISPLAYS + 1))
+    local numberFile=$E2E_DIR/display-$E2E_DISPLAYS
     # -noreset: the server must not restart when a program that was its last
     # client ends, or the next program to start cannot connect meanwhile.
     Xvfb -displayfd 3 -screen 0 "${E2E_SCREEN:-1280x800x24}" -nolisten tcp -noreset 3>"$numberFile" \
-        >"$E2E_DIR/xvfb.log" 2>&1 &
+        >"$E2E_DIR/xvfb-$E2E_DISPLAYS.log" 2>&1 &
     E2E_PIDS+=($!)
     local deadline=$((SECONDS + 30))
     until [ -s "$numberFile" ] && grep -q '^[0-9]' "$numberFile"; do
-        [ $SECONDS -lt $deadline ] || { cat "$E2E_DIR/xvfb.log"; e2e_fail "Xvfb did not start"; }
+        [ $SECONDS -lt $deadline ] || { cat "$E2E_DIR/xvfb-$E2E_DISPLAYS.log"; e2e_fail "Xvfb did not start"; }
         sleep 0.05
     done
     export DISPLAY=:$(head -n 1 "$numberFile")
@@ -94,9 +113,9 @@ e2e_start_session_bus() {
         export DBUS_SESSION_BUS_ADDRESS=disabled:
         return
     fi
-    local addressFile=$E2E_DIR/bus-address
-    dbus-daemon --session --nofork --nopidfile --address="unix:path=$E2E_DIR/bus" \
-        --print-address=3 3>"$addressFile" >"$E2E_DIR/bus.log" 2>&1 &
+    local addressFile=$E2E_DIR/bus-address-$E2E_DISPLAYS
+    dbus-daemon --session --nofork --nopidfile --address="unix:path=$E2E_DIR/bus-$E2E_DISPLAYS" \
+        --print-address=3 3>"$addressFile" >"$E2E_DIR/bus-$E2E_DISPLAYS.log" 2>&1 &
     E2E_PIDS+=($!)
     local deadline=$((SECONDS + 30))
     until [ -s "$addressFile" ]; do

@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # The built program on a virtual screen, used as a teacher would: it opens at
-# 30 minutes with only START to press, counts once started, and RESET brings
-# it back to where it opened.
+# 30 minutes with only START to press, in its blue one-pixel frame, counts
+# once started, and RESET brings it back to where it opened.
 source "$(dirname "$0")/harness.sh"
 
 e2e_start_display
 e2e_start_program
 
 e2e_wait_for 30 "clock=00:30 00" digits=blue background=white outline=blue \
-    start=on pause=off reset=off scrollbar=shown
+    start=on pause=off reset=off scrollbar=shown frame=blue
 e2e_log "opened: $READING"
 
 e2e_click START

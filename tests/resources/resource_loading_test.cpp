@@ -1,6 +1,7 @@
 // Loads the pictures through Qt from a program that only links the
 // `resources` library: proves the resource data survives static linking and
 // that each picture decodes as the window will use it.
+#include <QFile>
 #include <QIcon>
 #include <QImage>
 #include <QImageReader>
@@ -15,6 +16,28 @@ class ResourceLoadingTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // First, before any other reading here loads the plugins: the program
+    // reads its pictures with Qt's own readers, and no image plugin (nor
+    // libjpeg with one) is loaded into it for nothing.
+    void picturesAreReadWithoutImagePlugins()
+    {
+        QFile maps(QStringLiteral("/proc/self/maps"));
+        if (!maps.open(QIODevice::ReadOnly))
+            QSKIP("no /proc/self/maps on this system");
+        QCOMPARE(logoImage().size(), QSize(580, 689));
+        const QIcon icon = applicationIcon();
+        QCOMPARE(icon.pixmap(QSize(256, 256)).size(), QSize(256, 256));
+        const QByteArray mapped = maps.readAll();
+        QVERIFY2(!mapped.contains("/imageformats/"), "an image plugin was loaded");
+        // The check itself sees a plugin once one is loaded.
+        QCOMPARE(QImageReader(QStringLiteral(":/resources/icon-16.png")).format(),
+                 QByteArray("png"));
+        maps.seek(0);
+        if (!QImageReader::supportedImageFormats().contains("jpeg"))
+            return;  // no plugins installed: nothing more to show
+        QVERIFY(maps.readAll().contains("/imageformats/"));
+    }
+
     void logoIsTheOpaqueBitmapOnWhite()
     {
         QImageReader reader(QString::fromLatin1(logoPath));

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QMargins>
+#include <optional>
+
+class QWindow;
+
+namespace platform {
+
+// The frame the window manager is going to put around a top-level window
+// that has its native window but is not shown yet, in the window's own
+// (device-independent) pixels. Nothing when no window manager tells it before
+// showing: then there is no frame (a bare X server), or Qt knows the frame by
+// itself (Windows), or the answer did not come in time.
+std::optional<QMargins> frameBeforeShowing(QWindow* window);
+
+}  // namespace platform
