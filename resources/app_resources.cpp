@@ -5,6 +5,11 @@
 
 namespace app_resources {
 
+QImage logoImage()
+{
+    return QImage(QString::fromLatin1(logoPath));
+}
+
 QIcon applicationIcon()
 {
     QIcon icon;

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStringList>
+#include <QWindow>
 
 #include "accessible_parts.h"
 
@@ -74,8 +75,9 @@ WindowAccessibility* ownerOf(const QWidget* widget)
 
 // Registered before the form builds its controls, so that the elements Qt
 // makes for them, whenever it first asks, are ours.
-WindowAccessibility::WindowAccessibility(QWidget& form, const countdown::Countdown& engine)
-    : m_form(form), m_engine(engine)
+WindowAccessibility::WindowAccessibility(QWidget& form, const countdown::Countdown& engine,
+                                         SystemAnnouncer announceToSystem)
+    : m_form(form), m_engine(engine), m_announceToSystem(std::move(announceToSystem))
 {
     owners().insert(&m_form, this);
     installWindowParts();
@@ -148,8 +150,14 @@ void WindowAccessibility::nameChanged(QWidget* control)
     QAccessible::updateAccessibility(&event);
 }
 
-// Qt has no announcement event before 6.8: the live region changes its name
-// and says so, and an alert goes with it for the bridges that pass alerts on.
+// Qt has no announcement event before 6.8. The live region changes its name
+// and says so, for the readers that follow a live region. Orca speaks a name
+// change only of the focused control, and Qt's Linux bridge passes no alerts
+// on, but a notification that shows itself is spoken whatever has the focus:
+// so the live region is a notification, and shows itself anew with each text,
+// after its name change, which brings the new text to the reader first. The
+// alert is for the bridges that pass alerts on. Windows' readers get the
+// system's own notification as well.
 void WindowAccessibility::announce(const QString& text)
 {
     if (!m_live)
@@ -157,8 +165,13 @@ void WindowAccessibility::announce(const QString& text)
     m_live->setAnnouncement(text);
     QAccessibleEvent nameChanged(m_live, QAccessible::NameChanged);
     QAccessible::updateAccessibility(&nameChanged);
+    QAccessibleEvent shown(m_live, QAccessible::ObjectShow);
+    QAccessible::updateAccessibility(&shown);
     QAccessibleEvent alert(m_live, QAccessible::Alert);
     QAccessible::updateAccessibility(&alert);
+    const QWindow* window = m_form.windowHandle();
+    if (m_announceToSystem && window)
+        m_announceToSystem(window->winId(), text.toStdU16String());
 }
 
 bool WindowAccessibility::eventFilter(QObject* watched, QEvent* event)

@@ -10,6 +10,9 @@
 #include <QAccessible>
 #include <QObject>
 #include <QString>
+#include <cstdint>
+#include <functional>
+#include <string_view>
 
 #include "countdown.h"
 
@@ -30,13 +33,18 @@ QString clockFace(const countdown::State& state);
 
 class LiveRegion;
 
+// Takes an announcement to the system's own screen reader service, beside the
+// accessible elements: the window's native handle and the text.
+using SystemAnnouncer = std::function<void(std::uintptr_t window, std::u16string_view text)>;
+
 // Owned by the window, which calls the hooks below from its handlers. The
 // accessible elements it supplies look the form up through it, so once it is
 // gone they answer with empty texts instead of reading a dead engine.
 class WindowAccessibility : public QObject {
     Q_OBJECT
 public:
-    WindowAccessibility(QWidget& form, const countdown::Countdown& engine);
+    WindowAccessibility(QWidget& form, const countdown::Countdown& engine,
+                        SystemAnnouncer announceToSystem);
     ~WindowAccessibility() override;
 
     // Names, descriptions and keys for the controls; once the layout is built.
@@ -63,6 +71,7 @@ private:
 
     QWidget& m_form;
     const countdown::Countdown& m_engine;
+    SystemAnnouncer m_announceToSystem;
     LiveRegion* m_live = nullptr;  // owned by Qt's accessibility cache, by id
     QAccessible::Id m_liveId = 0;
     int m_lastCounted = -1;

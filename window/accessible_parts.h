@@ -15,7 +15,8 @@ namespace accessibility {
 void installWindowParts();
 
 // A child of the clock element with no widget behind it. Its name is the last
-// announcement; its name changes are what a screen reader speaks.
+// announcement; a screen reader speaks it when it changes its name, or when
+// it shows itself, as a notification does.
 class LiveRegion : public QAccessibleInterface {
 public:
     explicit LiveRegion(QWidget* clock) : m_clock(clock) {}
@@ -33,7 +34,7 @@ public:
     QString text(QAccessible::Text t) const override;
     void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override;
-    QAccessible::Role role() const override { return QAccessible::StatusBar; }
+    QAccessible::Role role() const override { return QAccessible::Notification; }
     QAccessible::State state() const override;
 
 private:

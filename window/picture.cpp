@@ -20,8 +20,9 @@ QSize fitPicture(QSize picture, QSize box)
     return fitted;
 }
 
-Picture::Picture(const QImage& image, const QString& hint, QWidget* parent)
-    : QWidget(parent), m_image(image), m_hint(hint)
+Picture::Picture(std::function<QImage()> source, const QString& hint, QWidget* parent)
+    : QWidget(parent), m_source(std::move(source)), m_image(m_source()), m_sourceSize(m_image.size()),
+      m_hint(hint)
 {
     setMouseTracking(true);
     m_hintTimer.setSingleShot(true);
@@ -29,17 +30,24 @@ Picture::Picture(const QImage& image, const QString& hint, QWidget* parent)
     connect(&m_hintTimer, &QTimer::timeout, this, &Picture::showHint);
 }
 
+// The decoded source, or the source decoded again where it was let go.
+QImage Picture::sourceImage() const
+{
+    return m_image.isNull() ? m_source() : m_image;
+}
+
 QImage Picture::rendered(qreal devicePixelRatio) const
 {
-    if (m_cacheRatio == devicePixelRatio && !m_cache.isNull())
-        return m_cache;
     const QSize drawn = drawnSize();
+    if (m_cacheRatio == devicePixelRatio && m_cacheSize == drawn && !m_cache.isNull())
+        return m_cache;
+    const QImage source = sourceImage();
     // Nearest pixel, not averaged: rows and columns are dropped.
-    QImage scaled = m_image.scaled(drawn * devicePixelRatio, Qt::IgnoreAspectRatio,
-                                   Qt::FastTransformation);
+    QImage scaled = source.scaled(drawn * devicePixelRatio, Qt::IgnoreAspectRatio,
+                                  Qt::FastTransformation);
     scaled = scaled.convertToFormat(QImage::Format_ARGB32);
-    if (!m_image.isNull()) {
-        const QRgb transparent = m_image.pixel(0, m_image.height() - 1);
+    if (!source.isNull()) {
+        const QRgb transparent = source.pixel(0, source.height() - 1);
         for (int y = 0; y < scaled.height(); ++y) {
             auto* line = reinterpret_cast<QRgb*>(scaled.scanLine(y));
             for (int x = 0; x < scaled.width(); ++x)
@@ -50,6 +58,7 @@ QImage Picture::rendered(qreal devicePixelRatio) const
     scaled.setDevicePixelRatio(devicePixelRatio);
     m_cache = scaled;
     m_cacheRatio = devicePixelRatio;
+    m_cacheSize = drawn;
     return m_cache;
 }
 

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QTimer>
 #include <QWidget>
+#include <functional>
 
 // The size a picture is drawn at in a box, its proportions kept: the side
 // that decides is fitted to the box and the other one truncated to whole
@@ -11,13 +12,15 @@ QSize fitPicture(QSize picture, QSize box);
 
 // The logo: drawn at its top left corner, fitted to its box without smoothing,
 // with the colour of its bottom-left pixel left out. After the pointer rests on
-// it for 500 ms it shows its hint for 2.5 s.
+// it for 500 ms it shows its hint for 2.5 s. Whenever the box changes size
+// (the full-screen view) it is fitted again from its source, which `source`
+// decodes, so it stays sharp at any size.
 class Picture : public QWidget {
     Q_OBJECT
 public:
-    Picture(const QImage& image, const QString& hint, QWidget* parent);
+    Picture(std::function<QImage()> source, const QString& hint, QWidget* parent);
 
-    QSize drawnSize() const { return fitPicture(m_image.size(), size()); }
+    QSize drawnSize() const { return fitPicture(m_sourceSize, size()); }
     // The picture as drawn at the given device pixel ratio.
     QImage rendered(qreal devicePixelRatio) const;
     QString hint() const { return m_hint; }
@@ -37,10 +40,14 @@ protected:
 
 private:
     void showHint();
+    QImage sourceImage() const;
 
+    std::function<QImage()> m_source;
     QImage m_image;
+    QSize m_sourceSize;
     QString m_hint;
     QTimer m_hintTimer;
     mutable QImage m_cache;
     mutable qreal m_cacheRatio = 0;
+    mutable QSize m_cacheSize;
 };

@@ -1,5 +1,6 @@
 #include "shape.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 
 Shape::Shape(const QColor& outline, int outlineWidth, const QColor& fill, QWidget* parent)
@@ -24,6 +25,14 @@ void Shape::setFill(const QColor& colour)
     update();
 }
 
+void Shape::setOutlineWidth(int width)
+{
+    if (width == m_outlineWidth)
+        return;
+    m_outlineWidth = width;
+    update();
+}
+
 QRect Shape::inside() const
 {
     const int w = m_outlineWidth;
@@ -34,6 +43,15 @@ void Shape::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.fillRect(rect(), m_outline);
+    // A shape no wider or higher than its outline is outline only.
     const int w = m_outlineWidth;
-    painter.fillRect(rect().adjusted(w, w, -w, -w), m_fill);
+    const QRect inner = rect().adjusted(w, w, -w, -w);
+    if (inner.isValid())
+        painter.fillRect(inner, m_fill);
+}
+
+void Shape::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        emit doubleClicked();
 }

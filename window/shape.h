@@ -15,9 +15,14 @@ public:
     void setFill(const QColor& colour);
     // Where the fill shows, in the parent's coordinates.
     QRect inside() const;
+    void setOutlineWidth(int width);
+
+signals:
+    void doubleClicked();
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    void mouseDoubleClickEvent(QMouseEvent*) override;
 
 private:
     QColor m_outline;

@@ -5,6 +5,7 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include "platform/screen_reader.h"
 #include "platform/system_sound.h"
 #include "platform/web_page.h"
 #include "picture.h"
@@ -22,11 +23,13 @@ QColor toQColor(countdown::Rgb c)
 
 WindowServices WindowServices::system()
 {
-    return {countdown::systemWallClockSeconds, platform::playSystemSound, platform::openWebPage};
+    return {countdown::systemWallClockSeconds, platform::playSystemSound, platform::openWebPage,
+            platform::announceToScreenReaders};
 }
 
-TForm9::TForm9(WindowServices services, QWidget* parent)
-    : QWidget(parent), m_services(std::move(services))
+TForm9::TForm9(WindowServices services, StartSettings settings, QWidget* parent)
+    : QWidget(parent), m_services(std::move(services)), m_settings(settings),
+      m_screen(settings.screen)
 {
     buildLayout();
     m_accessibility.describeControls();
@@ -46,13 +49,16 @@ void TForm9::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     if (!m_placed) {
         m_placed = true;
-        centreOnPrimaryScreen();
+        if (!m_fullScreen)
+            centreOnScreen();
         // Without a window manager nothing activates the window: apply the
         // setting once the window is up all the same.
         QTimer::singleShot(0, this, [this] {
             activateWindow();
             sbSetClock->setFocus();
             FormActivate();
+            if (m_settings.start && btnStart->isEnabled())
+                btnStart->click();
         });
     }
 }

@@ -6,9 +6,12 @@
 // controls, forwards every button, scroll bar and timer event to the engine,
 // and keeps the buttons and the scroll bar in step with the state of the run.
 
+#include <QPointer>
+#include <QScreen>
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <optional>
 
 #include "accessibility.h"
 #include "countdown.h"
@@ -26,17 +29,36 @@ struct WindowServices {
     std::function<double()> wallClockSeconds;
     std::function<void()> playSystemSound;
     std::function<void(QWidget* window, const QUrl& page)> openWebPage;
+    // Each announcement again for the system's screen readers, with the
+    // window's native handle; none when left empty.
+    accessibility::SystemAnnouncer announceToScreenReaders = {};
 
     static WindowServices system();
+};
+
+// How the window starts, as the command line asks.
+struct StartSettings {
+    int minutes = 30;           // the scroll bar's position
+    bool start = false;         // press START once the setting is applied
+    QScreen* screen = nullptr;  // for the window and the full-screen view; null: the primary
 };
 
 class TForm9 : public QWidget, private countdown::Host {
     Q_OBJECT
 public:
-    explicit TForm9(WindowServices services = WindowServices::system(), QWidget* parent = nullptr);
+    explicit TForm9(WindowServices services = WindowServices::system(),
+                    StartSettings settings = {}, QWidget* parent = nullptr);
     ~TForm9() override;
 
     const countdown::Countdown& engine() const { return m_engine; }
+
+    // The projector view: the whole layout scaled to the largest size that
+    // fits the screen the window is on, centred on white. F11 or a
+    // double-click on the clock switches; Esc also leaves it.
+    bool isFullScreenView() const { return m_fullScreen; }
+    void showFullScreenView();
+    void showWindowView();
+    void toggleFullScreenView();
 
     static constexpr int clientWidth = 773;
     static constexpr int clientHeight = 503;
@@ -55,11 +77,16 @@ public slots:
 protected:
     bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void buildLayout();
+    void applyScale(double scale, QPoint offset);
+    void fitLayoutToWindow();
     void placeStripLines();
-    void centreOnPrimaryScreen();
+    void centreOnScreen();
+    QScreen* homeScreen() const;
 
     // countdown::Host
     void setDigitText(countdown::Place place, std::string_view text) override;
@@ -76,14 +103,21 @@ private:
     void countdownEnded() override;
 
     WindowServices m_services;
+    StartSettings m_settings;
     countdown::Countdown m_engine{*this};
     // Declared after the engine so that it is destroyed first: its elements read the engine.
-    accessibility::WindowAccessibility m_accessibility{*this, m_engine};
+    accessibility::WindowAccessibility m_accessibility{*this, m_engine,
+                                                       m_services.announceToScreenReaders};
     QtTimer m_timGO{this, "timGO", countdown::Countdown::pollIntervalMs, false};
     QtTimer m_timGPU{this, "timGPU", 5000, true};
     QtTimer m_timBeep{this, "timBeep", countdown::Countdown::firstBeepDelayMs, false};
     bool m_activated = false;
     bool m_placed = false;
+    bool m_fullScreen = false;
+    double m_scale = 1.0;
+    QPoint m_offset;
+    std::optional<QPoint> m_windowPlace;  // where the window was before the full-screen view
+    QPointer<QScreen> m_screen;
 
     QWidget* Panel1 = nullptr;
     Shape* ClockBackGround = nullptr;

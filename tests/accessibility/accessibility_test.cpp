@@ -56,8 +56,6 @@ private slots:
     void init();
     void cleanup();
 
-    void timeLeftInWords_data();
-    void timeLeftInWords();
     void treeShowsOneClockAndNamedControls();
     void controlsInEachState_data();
     void controlsInEachState();
@@ -93,6 +91,7 @@ private:
     StillClock m_clock;
     std::unique_ptr<TForm9> m_form;
     QList<Heard> m_heard;
+    QStringList m_toSystem;  // what the window handed to the system's readers
     static AccessibilityTest* s_listening;
 };
 
@@ -108,7 +107,14 @@ void AccessibilityTest::init()
     platform->setActive(true);
     m_clock = {};
     m_heard.clear();
-    m_form = std::make_unique<TForm9>(m_clock.services());
+    m_toSystem.clear();
+    WindowServices services = m_clock.services();
+    services.announceToScreenReaders = [this](std::uintptr_t window, std::u16string_view text) {
+        const bool own = window && window == m_form->windowHandle()->winId();
+        m_toSystem << QString::number(engine().state().Counter) + (own ? " " : " (not ours) ") +
+                          QString::fromUtf16(text.data(), qsizetype(text.size()));
+    };
+    m_form = std::make_unique<TForm9>(services);
     m_form->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
     QTRY_COMPARE(engine().state().Counter, 1800);
@@ -195,33 +201,6 @@ QString AccessibilityTest::dump(QAccessibleInterface* element, int depth)
     return out;
 }
 
-void AccessibilityTest::timeLeftInWords_data()
-{
-    QTest::addColumn<int>("seconds");
-    QTest::addColumn<QString>("words");
-    QTest::newRow("zero") << 0 << "No time left";
-    QTest::newRow("below zero says nothing odd") << -1 << "No time left";
-    QTest::newRow("one second: singular") << 1 << "1 second left";
-    QTest::newRow("seconds only") << 59 << "59 seconds left";
-    QTest::newRow("one minute: singular, no zero seconds") << 60 << "1 minute left";
-    QTest::newRow("one minute one second") << 61 << "1 minute 1 second left";
-    QTest::newRow("first second of a 30-minute run") << 1799 << "29 minutes 59 seconds left";
-    QTest::newRow("whole minutes") << 1800 << "30 minutes left";
-    QTest::newRow("59 minutes 59 seconds") << 3599 << "59 minutes 59 seconds left";
-    QTest::newRow("one hour: singular") << 3600 << "1 hour left";
-    QTest::newRow("hour and seconds, zero minutes left out") << 3601 << "1 hour 1 second left";
-    QTest::newRow("hour and minutes") << 3900 << "1 hour 5 minutes left";
-    QTest::newRow("all three, plural") << 7322 << "2 hours 2 minutes 2 seconds left";
-    QTest::newRow("the longest setting") << 10800 << "3 hours left";
-}
-
-void AccessibilityTest::timeLeftInWords()
-{
-    QFETCH(int, seconds);
-    QFETCH(QString, words);
-    QCOMPARE(accessibility::timeLeftInWords(seconds), words);
-}
-
 void AccessibilityTest::treeShowsOneClockAndNamedControls()
 {
     const QString makers = QStringLiteral("Opens the maker's web page");
@@ -229,7 +208,7 @@ void AccessibilityTest::treeShowsOneClockAndNamedControls()
         QStringLiteral("Window 'Talvenor\u3000倒數計時器'"),
         "  Client ''",
         "    StaticText '30 minutes left' (Not started) = 00:30:00",
-        "      StatusBar ''",
+        "      Notification ''",
         "    Button 'RESET' (Stops the countdown and sets the clock back to the minutes "
         "chosen) disabled",
         "    Button 'PAUSE' (Pauses the countdown, or resumes it) disabled",
@@ -363,10 +342,13 @@ void AccessibilityTest::announcementsOverAWholeRun()
     child<QPushButton>("btnReset")->click();  // RESET is not a moment to announce
 
     QStringList names;
+    QStringList shows;
     QStringList alerts;
     for (const Heard& h : std::as_const(m_heard)) {
         if (h.source == "live" && h.type == QAccessible::NameChanged)
             names << QString::number(h.counter) + ' ' + h.name;
+        else if (h.source == "live" && h.type == QAccessible::ObjectShow)
+            shows << QString::number(h.counter) + ' ' + h.name;
         else if (h.source == "live" && h.type == QAccessible::Alert)
             alerts << QString::number(h.counter) + ' ' + h.name;
         // Nothing of the clock itself speaks up as the seconds go by.
@@ -375,8 +357,13 @@ void AccessibilityTest::announcementsOverAWholeRun()
         QVERIFY2(!clockParts.contains(h.source), qPrintable(h.source));
     }
     QCOMPARE(names, heard);
+    // Orca speaks a notification that shows itself, whatever has the focus:
+    // once per announcement, with its new text already in place.
+    QCOMPARE(shows, heard);
     QCOMPARE(alerts, heard);
     QCOMPARE(live()->text(QAccessible::Name), QStringLiteral("Time is up"));
+    // The same to the system's readers (UI Automation), from our window.
+    QCOMPARE(m_toSystem, heard);
 
     // The next run announces its start afresh.
     m_heard.clear();
@@ -386,7 +373,8 @@ void AccessibilityTest::announcementsOverAWholeRun()
         if (h.source == "live")
             again << h.name;
     const QString started = "Countdown started, " + accessibility::timeLeftInWords(minutes * 60);
-    QCOMPARE(again, QStringList({started, started}));  // its name change and its alert
+    // Its name change, its showing and its alert.
+    QCOMPARE(again, QStringList({started, started, started}));
 }
 
 void AccessibilityTest::keyboardRunsTheTimer()

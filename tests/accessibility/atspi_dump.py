@@ -3,8 +3,8 @@
 
 Starts the program, prints its accessible tree as AT-SPI reports it, presses
 START and PAUSE through AT-SPI actions as an assistive tool would, and prints
-the announcements that arrive as name changes. Exits non-zero if the names a
-screen reader needs are missing.
+the announcements that arrive, as name changes and as a notification that
+shows itself. Exits non-zero if the names a screen reader needs are missing.
 
 Needs a D-Bus session and an X display, for example:
     dbus-run-session -- xvfb-run -a /usr/bin/python3 atspi_dump.py path/to/talvenor-countdown
@@ -117,26 +117,30 @@ def main():
         heard = []
 
         def on_event(event):
-            if event.source.get_role() == Atspi.Role.STATUS_BAR:
-                heard.append("%s: %s" % (event.type, event.source.get_name()))
+            if event.source.get_role() == Atspi.Role.NOTIFICATION:
+                heard.append((event.type, event.source.get_name()))
 
         listener = Atspi.EventListener.new(on_event)
         listener.register("object:property-change:accessible-name")
+        # What Orca speaks, whatever has the focus.
+        listener.register("object:state-changed:showing")
         press(by_name["START"])
         pump(1.5)
         press(by_name["PAUSE"])
         pump(1.0)
         print("Announcements after START and PAUSE:")
-        for line in heard:
-            print("  " + line)
+        for kind, name in heard:
+            print("  %s: %s" % (kind, name))
         if clock is not None:
             print("The clock now: '%s' (%s)" % (clock.get_name(), clock.get_description()))
-        if not any("Countdown started, 30 minutes left" in h for h in heard):
-            failures.append("the start was not announced")
-        if not any("Countdown paused" in h for h in heard):
-            failures.append("the pause was not announced")
-        if len(heard) != 2:
-            failures.append("expected 2 announcements, heard %d" % len(heard))
+        for route in ("object:property-change:accessible-name", "object:state-changed:showing"):
+            names = [name for kind, name in heard if kind == route]
+            if not any("Countdown started, 30 minutes left" in n for n in names):
+                failures.append("the start was not announced as " + route)
+            if not any("Countdown paused" in n for n in names):
+                failures.append("the pause was not announced as " + route)
+            if len(names) != 2:
+                failures.append("expected 2 announcements as %s, heard %d" % (route, len(names)))
     finally:
         program.terminate()
         program.wait(10)

@@ -64,14 +64,15 @@ e2e_need() {
     done
 }
 
-# Starts a private X server at 1280 x 800 and exports its DISPLAY. Xvfb picks
-# a free display number itself and writes it to the given descriptor.
+# Starts a private X server at 1280 x 800 (or E2E_SCREEN, e.g. 1920x1080x24)
+# and exports its DISPLAY. Xvfb picks a free display number itself and writes
+# it to the given descriptor.
 e2e_start_display() {
     e2e_need Xvfb xdotool import
     local numberFile=$E2E_DIR/display
     # -noreset: the server must not restart when a program that was its last
     # client ends, or the next program to start cannot connect meanwhile.
-    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>"$numberFile" \
+    Xvfb -displayfd 3 -screen 0 "${E2E_SCREEN:-1280x800x24}" -nolisten tcp -noreset 3>"$numberFile" \
         >"$E2E_DIR/xvfb.log" 2>&1 &
     E2E_PIDS+=($!)
     local deadline=$((SECONDS + 30))

@@ -101,6 +101,14 @@ def check_desktop_entry(path):
     # The icon is found by name in the hicolor theme this package installs.
     check(d.get("Icon") == APP, f"desktop entry: Icon {d.get('Icon')!r}, want {APP}")
     check({"Education", "Utility"} <= set(d.get("Categories", "").split(";")), "desktop entry: categories")
+    # Each action the launcher offers has its section, a name and a command of the program.
+    actions = [a for a in d.get("Actions", "").split(";") if a]
+    check(len(actions) == 3, f"desktop entry: actions {actions}, want one each for 10, 45 and 90 minutes")
+    for action in actions:
+        section = f"Desktop Action {action}"
+        a = entry[section] if entry.has_section(section) else {}
+        check(bool(a.get("Name")), f"desktop entry: {section} has no name")
+        check(a.get("Exec", "").split()[:1] == [APP], f"desktop entry: {section} does not start {APP}")
 
 
 def main():

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace platform {
+
+// Hands a short announcement ("Countdown paused, 10 minutes left") to the
+// screen readers of the system, to be spoken whatever has the keyboard focus.
+// `window` is the native handle of the program's top-level window (its HWND
+// on Windows). Returns at once; does nothing where no screen reader listens
+// or the system has no way to take it.
+void announceToScreenReaders(std::uintptr_t window, std::u16string_view text);
+
+}  // namespace platform

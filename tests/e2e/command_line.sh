@@ -1,0 +1,139 @@
+#!/usr/bin/env bash
+# The program's command line, a table of good and bad ones run against the
+# real program on a virtual screen. A bad one prints one line on stderr naming
+# the option and what it accepts, ends with status 2 and maps no window; a
+# good one opens the window as asked.
+source "$(dirname "$0")/harness.sh"
+export QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=1 HOME=$E2E_DIR
+unset QT_SCREEN_SCALE_FACTORS QT_AUTO_SCREEN_SCALE_FACTOR QT_ENABLE_HIGHDPI_SCALING QT_FONT_DPI
+e2e_need xev
+
+e2e_start_display
+
+# Every window mapped on the screen shows up here as a MapNotify.
+xev -root -event substructure >"$E2E_DIR/maps" 2>&1 &
+E2E_PIDS+=($!)
+sleep 0.5
+
+# run_to_end EXPECTED_STATUS ARGS...: runs the program to its end; its
+# output is in $E2E_DIR/out and $E2E_DIR/err.
+run_to_end() {
+    local want=$1 status
+    shift
+    timeout 30 "$PROGRAM" "$@" >"$E2E_DIR/out" 2>"$E2E_DIR/err"
+    status=$?
+    [ "$status" -eq "$want" ] ||
+        e2e_fail "'$*' ended with status $status, not $want; stderr: $(cat "$E2E_DIR/err")"
+}
+
+# The screen's name as the program knows it, from the list a bad --screen prints.
+run_to_end 2 --screen no-such-screen
+screen_name=$(sed -n 's/.*screen name ("\([^"]*\)".*/\1/p' "$E2E_DIR/err")
+[ -n "$screen_name" ] || e2e_fail "no screen name in: $(cat "$E2E_DIR/err")"
+e2e_log "the screen is called '$screen_name'"
+
+# arguments | what the one line on stderr must hold (an extended regex)
+bad_lines=(
+    "--minutes 0|^talvenor-countdown: --minutes takes a whole number of minutes from 1 to 180, not \"0\"$"
+    "--minutes 181|--minutes takes .* from 1 to 180, not \"181\"$"
+    "--minutes abc|--minutes takes .* from 1 to 180, not \"abc\"$"
+    "--minutes -5|--minutes takes .* from 1 to 180, not \"-5\"$"
+    "--minutes|--minutes needs a value: a whole number of minutes from 1 to 180$"
+    "--screen 1|--screen takes a screen number from 0 to 0 or a screen name \\(\"$screen_name\"\\), not \"1\"$"
+    "--screen no-such-screen|--screen takes .*, not \"no-such-screen\"$"
+    "--frobnicate|unknown option --frobnicate; the options are --minutes N, --start, --fullscreen, --screen N\\|NAME, --help, --version$"
+    "--start 45|unexpected argument \"45\"; the options are"
+    "--fullscreen --minutes 200 --start|--minutes takes .*, not \"200\"$"
+)
+for row in "${bad_lines[@]}"; do
+    args=${row%%|*}
+    want=${row#*|}
+    # shellcheck disable=SC2086
+    run_to_end 2 $args
+    [ "$(wc -l <"$E2E_DIR/err")" -eq 1 ] || e2e_fail "'$args': not one line on stderr: $(cat "$E2E_DIR/err")"
+    grep -Eq -- "$want" "$E2E_DIR/err" || e2e_fail "'$args': stderr '$(cat "$E2E_DIR/err")' does not match '$want'"
+    [ ! -s "$E2E_DIR/out" ] || e2e_fail "'$args' wrote to stdout: $(cat "$E2E_DIR/out")"
+    e2e_log "'$args' -> $(cat "$E2E_DIR/err")"
+done
+
+run_to_end 0 --version
+[ "$(cat "$E2E_DIR/out")" = "talvenor-countdown 1.0.0" ] || e2e_fail "--version printed '$(cat "$E2E_DIR/out")'"
+# On a console without a display, as well.
+console=$(env -u DISPLAY QT_QPA_PLATFORM= timeout 30 "$PROGRAM" --version 2>&1) ||
+    e2e_fail "--version without a display ended with status $?: $console"
+[ "$console" = "talvenor-countdown 1.0.0" ] || e2e_fail "--version without a display printed '$console'"
+run_to_end 0 --help
+for want in "--minutes <N>" "--start" "--fullscreen" "--screen <N|NAME>" "--version"; do
+    grep -qF -- "$want" "$E2E_DIR/out" || e2e_fail "--help does not list $want: $(cat "$E2E_DIR/out")"
+done
+[ ! -s "$E2E_DIR/err" ] || e2e_fail "--help wrote to stderr: $(cat "$E2E_DIR/err")"
+
+sleep 0.5
+if grep -q MapNotify "$E2E_DIR/maps"; then
+    e2e_fail "a bad command line, --help or --version mapped a window: $(grep -A3 MapNotify "$E2E_DIR/maps" | head)"
+fi
+e2e_log "no window was mapped by the bad command lines, --help and --version"
+
+# The window's place and size on the screen: "X Y WIDTH HEIGHT".
+window_box() {
+    xwininfo -id "$WID" | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
+        /^ *Width/ { w = $NF } /^ *Height/ { h = $NF } END { print x, y, w, h }'
+}
+
+# start_with ARGS...: the program with these arguments, up and showing its window.
+start_with() {
+    [ -z "${PROGRAM_PID:-}" ] || { kill "$PROGRAM_PID"; e2e_wait_exit "$PROGRAM_PID" 20; }
+    "$PROGRAM" "$@" >"$E2E_DIR/program.log" 2>&1 &
+    PROGRAM_PID=$!
+    e2e_wait_window
+}
+
+centred="253 148 773 503"  # on the 1280 x 800 screen
+
+# arguments | the window's box | what it shows, a while after it is up
+good_lines=(
+    "|$centred|clock=00:30 00 start=on scrollbar=shown"
+    "--minutes 45|$centred|clock=00:45 00 start=on pause=off scrollbar=shown"
+    "--minutes=180|$centred|clock=03:00 00 start=on"
+    "--minutes 1 --start|$centred|clock=00:00 5? start=off pause=on reset=on scrollbar=hidden"
+    "--start|$centred|clock=00:29 5? start=off pause=on scrollbar=hidden"
+    "--screen 0 --minutes 10|$centred|clock=00:10 00 start=on"
+    "--screen $screen_name --minutes 90 --start|$centred|clock=01:29 5? start=off"
+    "--fullscreen|0 0 1280 800|"
+)
+for row in "${good_lines[@]}"; do
+    IFS='|' read -r args box want <<<"$row"
+    # shellcheck disable=SC2086
+    start_with $args
+    deadline=$((SECONDS + 20))
+    until [ "$(window_box)" = "$box" ]; do
+        [ $SECONDS -lt $deadline ] || e2e_fail "'$args': the window is at '$(window_box)', not '$box'"
+        sleep 0.1
+    done
+    READING=""
+    # shellcheck disable=SC2086
+    [ -z "$want" ] || e2e_wait_for 20 $want
+    e2e_log "'$args' -> window at $box${READING:+, $READING}"
+done
+# The launcher's actions, as a desktop runs them from the .desktop file.
+desktop_file=$(dirname "$0")/../../resources/talvenor-countdown.desktop
+actions=0
+while IFS= read -r exec_line; do
+    args=${exec_line#Exec=talvenor-countdown}
+    minutes=$(sed -n 's/.*--minutes \([0-9]*\).*/\1/p' <<<"$args")
+    [ -n "$minutes" ] || e2e_fail "a launcher action without minutes: $exec_line"
+    # shellcheck disable=SC2086
+    start_with $args
+    e2e_wait_for 20 "clock=$(printf '%02d:%02d' $(((minutes - 1) / 60)) $(((minutes - 1) % 60))) 5?" start=off
+    e2e_log "launcher action '$args' -> $READING"
+    actions=$((actions + 1))
+done < <(awk '/^\[/ { action = /^\[Desktop Action / } action && /^Exec=/' "$desktop_file")
+[ "$actions" -eq 3 ] || e2e_fail "$actions launcher actions, want 3"
+
+# A count started from the command line goes on; a setting alone does not start one.
+start_with --minutes 45
+sleep 2.5
+e2e_wait_for 5 "clock=00:45 00" start=on
+
+# The watcher that saw no window for the bad command lines does see these.
+grep -q MapNotify "$E2E_DIR/maps" || e2e_fail "the map watcher saw no window at all"

@@ -1,0 +1,161 @@
+#!/usr/bin/env bash
+# The announcements as a blind teacher hears them: Debian's Orca screen reader,
+# speaking through speech-dispatcher and espeak-ng into a private sound
+# server, on a desktop of its own (a virtual screen, a window manager, a
+# session bus that starts the accessibility bus). The teacher sets 16 minutes
+# by keyboard, Tabs to START, and presses Space for START, PAUSE and RESUME;
+# the run goes on to 15 minutes, 5 minutes and zero, the program's wall clock
+# moved forward to a few seconds before each. Orca must speak each of the six
+# announcements once, with the focus on a button, and never the seconds.
+source "$(dirname "${BASH_SOURCE[0]}")/harness.sh"
+
+e2e_need orca speech-dispatcher openbox xprop python3
+[ -x /usr/lib/speech-dispatcher-modules/sd_espeak-ng ] ||
+    { echo "e2e: speech-dispatcher-espeak-ng not installed, skipping"; exit 77; }
+HEARD=$(dirname "${BASH_SOURCE[0]}")/orca_heard.py
+
+# Nothing of the desktop this runs from: a home of its own, settings in
+# memory, English messages, X11 at scale 1.
+export HOME=$E2E_DIR/home
+export XDG_CONFIG_HOME=$HOME/.config XDG_DATA_HOME=$HOME/.local/share XDG_CACHE_HOME=$HOME/.cache
+mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME/orca" "$XDG_CACHE_HOME"
+export GSETTINGS_BACKEND=memory LANG=C.UTF-8 LC_ALL=C.UTF-8 QT_QPA_PLATFORM=xcb
+unset LANGUAGE WAYLAND_DISPLAY QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_AUTO_SCREEN_SCALE_FACTOR \
+    QT_ENABLE_HIGHDPI_SCALING QT_FONT_DPI QT_ACCESSIBILITY QT_LINUX_ACCESSIBILITY_ALWAYS_ON \
+    AT_SPI_BUS_ADDRESS NO_AT_BRIDGE GTK_MODULES SPEECHD_ADDRESS XDG_CURRENT_DESKTOP XDG_SESSION_TYPE \
+    XDG_SESSION_DESKTOP DESKTOP_SESSION
+
+ORCA_LOG=$E2E_DIR/orca.log
+
+e2e_faketime_env "+0"
+e2e_start_sound_server
+e2e_start_display
+
+openbox --sm-disable >"$E2E_DIR/openbox.log" 2>&1 &
+E2E_PIDS+=($!)
+deadline=$((SECONDS + 30))
+until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
+    [ $SECONDS -lt $deadline ] || e2e_fail "the window manager did not start"
+    sleep 0.1
+done
+
+# speech-dispatcher with a configuration of its own: espeak-ng into the
+# private sound server. Started here rather than by Orca, so that it is one
+# of the processes this test ends.
+cp -r /etc/speech-dispatcher "$XDG_CONFIG_HOME/"
+cat >>"$XDG_CONFIG_HOME/speech-dispatcher/speechd.conf" <<'EOF'
+AudioOutputMethod "pulse"
+AddModule "espeak-ng" "sd_espeak-ng" "espeak-ng.conf"
+DefaultModule espeak-ng
+EOF
+mkdir -p "$E2E_DIR/speechd"
+speech-dispatcher --run-single --timeout 0 --log-dir "$E2E_DIR/speechd" \
+    --config-dir "$XDG_CONFIG_HOME/speech-dispatcher" >"$E2E_DIR/speechd.out" 2>&1 &
+E2E_PIDS+=($!)
+deadline=$((SECONDS + 30))
+until [ -S "$XDG_RUNTIME_DIR/speech-dispatcher/speechd.sock" ]; do
+    [ $SECONDS -lt $deadline ] || e2e_fail "speech-dispatcher did not start"
+    sleep 0.1
+done
+
+# Orca writes every line it speaks to its debug log. Its customization file,
+# which it loads at start-up, has it write that log a line at a time, so that
+# the test can wait for what was spoken instead of sleeping.
+cat >"$XDG_DATA_HOME/orca/orca-customizations.py" <<'EOF'
+from orca import debug
+if debug.debugFile:
+    debug.debugFile.reconfigure(line_buffering=True)
+EOF
+# Orca refuses to start beside another Orca of the same user, and would end
+# every other one if asked to replace it: in a process namespace of its own
+# it sees none, and is seen by none. If the test ends early, Orca ends with
+# it (its log is written a line at a time, so nothing of it is lost).
+isolate=()
+unshare --pid --fork --mount-proc true 2>/dev/null &&
+    isolate=(unshare --pid --fork --mount-proc --kill-child)
+"${isolate[@]}" orca --debug-file="$ORCA_LOG" >"$E2E_DIR/orca.out" 2>&1 &
+ORCA_LAUNCHER=$!
+E2E_PIDS+=($ORCA_LAUNCHER)
+
+# orca_wait_said TIMEOUT_S TEXT: waits until Orca has spoken a line that
+# starts with TEXT.
+orca_wait_said() {
+    local timeout=$1 text=$2
+    local deadline=$((SECONDS + timeout))
+    until grep -qF "SPEECH OUTPUT: '$text" "$ORCA_LOG" 2>/dev/null; do
+        e2e_alive "$ORCA_LAUNCHER" || { cat "$E2E_DIR/orca.out"; e2e_fail "Orca ended"; }
+        [ $SECONDS -lt $deadline ] || { orca_report; e2e_fail "Orca did not say '$text'"; }
+        sleep 0.1
+    done
+}
+orca_report() {
+    echo "Orca spoke:"
+    grep -F "SPEECH OUTPUT:" "$ORCA_LOG" | sed 's/^/  /'
+}
+
+# jump_to SECONDS: moves the program's wall clock on so that the run,
+# which then counts down one second per poll until it has caught up, stands
+# at about that many seconds left; from there it counts in real time.
+offset=0
+jump_to() {
+    e2e_read || e2e_fail "could not read the window"
+    local shown
+    shown=$(e2e_seconds_shown)
+    [ -n "$shown" ] || e2e_fail "could not read the clock: $READING"
+    offset=$((offset + shown - $1))
+    e2e_set_faketime "+$offset"
+    e2e_log "at ${shown}s left, the wall clock moved to +${offset}s"
+}
+
+orca_wait_said 90 "Screen reader on"
+e2e_log "Orca is on"
+e2e_start_program "${FAKETIME_ENV[@]}" FAKETIME_DONT_FAKE_MONOTONIC=1 \
+    QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+orca_wait_said 60 "Minutes scroll bar"
+
+# Keys go where the focus is, as a person's do, and Orca hears them too.
+xdotool key --delay 60 Home Right Right Right Right Right Right Right Right Right Right Right Right \
+    Right Right Right || e2e_fail "could not press keys"
+e2e_wait_for 20 "clock=00:16 00" start=on
+xdotool key Tab
+orca_wait_said 30 "START push button"
+xdotool key space
+orca_wait_said 30 "notification Countdown started, 16 minutes left."
+xdotool key space
+orca_wait_said 30 "notification Countdown paused, "
+xdotool key space
+orca_wait_said 30 "notification Countdown resumed, "
+
+jump_to 906
+orca_wait_said 60 "notification 15 minutes left."
+jump_to 306
+orca_wait_said 60 "notification 5 minutes left."
+jump_to 6
+orca_wait_said 60 "notification Time is up."
+e2e_wait_for 20 "clock=00:00 00" pause=off
+# Anything said after zero would come within the end sounds' few seconds.
+sleep 3
+# Orca's speech became sound: espeak-ng plays into the private server.
+pactl list sink-inputs 2>/dev/null | grep -q 'application.name = "speech-dispatcher-espeak-ng"' ||
+    e2e_fail "no speech reached the sound server"
+
+# Orca first: it acts on its end signal once an event wakes it, a key here,
+# and writes the rest of its log (Control alone does nothing in the
+# program); the program goes after it.
+orca=$ORCA_LAUNCHER
+[ ${#isolate[@]} -eq 0 ] || orca=$(pgrep -P "$ORCA_LAUNCHER")
+kill -TERM "$orca"
+xdotool key Control_R
+e2e_wait_exit "$ORCA_LAUNCHER" 30 >/dev/null
+[ $? -ne 124 ] || e2e_fail "Orca did not end"
+grep -qF "SPEECH OUTPUT: 'Screen reader off" "$ORCA_LOG" || e2e_fail "Orca's log is cut short"
+
+orca_report
+python3 "$HEARD" "$ORCA_LOG" \
+    'notification Countdown started, 16 minutes left\.' \
+    'notification Countdown paused, ([0-9a-z ]+ left)\.' \
+    'notification Countdown resumed, \1\.' \
+    'notification 15 minutes left\.' \
+    'notification 5 minutes left\.' \
+    'notification Time is up\.' || e2e_fail "Orca did not speak as it should"
+e2e_log "Orca spoke each announcement once, and nothing per second"

@@ -1,0 +1,30 @@
+#pragma once
+
+// The program's command line, read into plain values that main hands to the
+// window. Screens are checked against the names given, so the reading needs
+// no window system and tests can give any list.
+
+#include <QString>
+#include <QStringList>
+
+struct CommandLine {
+    int minutes = 30;         // the scroll bar's position at start-up
+    bool start = false;       // press START once the window is up
+    bool fullScreen = false;  // open in the full-screen view
+    int screen = -1;          // index into the screens given; -1: the primary screen
+
+    // Set when the program ends without a window: --help and --version with
+    // status 0 and their text for stdout; a bad command line with status 2
+    // and one line for stderr.
+    int exitCode = -1;
+    QString output;
+    bool runs() const { return exitCode < 0; }
+
+    static constexpr int minMinutes = 1;
+    static constexpr int maxMinutes = 180;
+    static constexpr int badUsage = 2;
+};
+
+// `arguments` as QCoreApplication::arguments() gives them, the program first;
+// `screenNames` in the order of QGuiApplication::screens().
+CommandLine readCommandLine(const QStringList& arguments, const QStringList& screenNames);
