@@ -261,21 +261,30 @@ TEST_F(CountdownTest, RunAcrossUtcMidnightCountsOn)
     EXPECT_EQ(host.endedAtMs.back() - startMs, 60'000);
 }
 
+// Sets (or, given nullptr, removes) TZ for the C library's time functions.
+void setTimeZone(const char* zone)
+{
+#ifdef _WIN32
+    _putenv_s("TZ", zone ? zone : "");
+#else
+    if (zone)
+        setenv("TZ", zone, 1);
+    else
+        unsetenv("TZ");
+#endif
+    tzset();
+}
+
 TEST(WallClock, IsUtcAndIgnoresTheTimeZone)
 {
     const char* old = std::getenv("TZ");
     const std::string saved = old ? old : "";
     std::vector<double> readings;
     for (const char* zone : {"UTC0", "EST5EDT", "Asia/Taipei", "NZST-12NZDT"}) {
-        setenv("TZ", zone, 1);
-        tzset();
+        setTimeZone(zone);
         readings.push_back(countdown::systemWallClockSeconds());
     }
-    if (old)
-        setenv("TZ", saved.c_str(), 1);
-    else
-        unsetenv("TZ");
-    tzset();
+    setTimeZone(old ? saved.c_str() : nullptr);
     const double utcNow = static_cast<double>(std::time(nullptr));
     for (const double r : readings)
         EXPECT_NEAR(r, utcNow, 2.0);

@@ -8,12 +8,6 @@
 
 namespace platform {
 
-#ifdef Q_OS_WIN
-
-void registerFontSubstitutes() {}
-
-#else
-
 namespace {
 
 // Wine's Tahoma is drawn to stand in for the original and bears its name.
@@ -56,7 +50,5 @@ void registerFontSubstitutes()
             QFont::insertSubstitutions(family, substitute.faces);
     }
 }
-
-#endif
 
 }  // namespace platform

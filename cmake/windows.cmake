@@ -1,0 +1,35 @@
+# The Windows build with MinGW-w64 (cmake/mingw-w64.cmake): the run-time
+# libraries the program needs beside it, the zip, and the tests run under
+# Wine when the build is a cross build.
+
+# The run-time libraries as this compiler links them.
+set(TALVENOR_MINGW_RUNTIME "")
+set(runtime_dirs "")
+foreach(dll IN ITEMS libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll)
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${dll}
+                    OUTPUT_VARIABLE path OUTPUT_STRIP_TRAILING_WHITESPACE)
+    get_filename_component(path "${path}" ABSOLUTE)
+    if(NOT EXISTS "${path}")
+        message(FATAL_ERROR "The MinGW run-time library ${dll} was not found")
+    endif()
+    list(APPEND TALVENOR_MINGW_RUNTIME "${path}")
+    get_filename_component(dir "${path}" DIRECTORY)
+    list(APPEND runtime_dirs "${dir}")
+endforeach()
+
+if(BUILD_WINDOW)
+    include(${CMAKE_CURRENT_LIST_DIR}/windows_zip.cmake)
+endif()
+
+if(CMAKE_CROSSCOMPILING AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
+    # CTest runs the test programs with Wine, each in a Wine prefix of its
+    # own, finding Qt's and the compiler's libraries where they are.
+    set(dll_dirs ${runtime_dirs})
+    if(BUILD_WINDOW)
+        list(PREPEND dll_dirs ${QT6_INSTALL_PREFIX}/${QT6_INSTALL_BINS})
+    endif()
+    list(REMOVE_DUPLICATES dll_dirs)
+    string(REPLACE ";" ":" dll_dirs "${dll_dirs}")
+    set(CMAKE_CROSSCOMPILING_EMULATOR
+        ${PROJECT_SOURCE_DIR}/tests/windows/wine_run.sh ${dll_dirs})
+endif()
