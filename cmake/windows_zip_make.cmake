@@ -36,6 +36,6 @@ copy_text(/usr/share/doc/mingw-w64-x86-64-dev/copyright ${folder}/licenses/MinGW
 
 # Fixed time stamps, so an unchanged build gives the same zip.
 execute_process(
-    COMMAND ${CMAKE_COMMAND} -E tar cf ${OUTPUT} --format=zip --mtime=2026-01-01T00:00:00Z ${NAME}
+    COMMAND ${CMAKE_COMMAND} -E tar cf ${OUTPUT} --format=zip "--mtime=2026-01-01 00:00:00 UTC" ${NAME}
     WORKING_DIRECTORY ${WORK_DIR}
     COMMAND_ERROR_IS_FATAL ANY)
