@@ -77,6 +77,8 @@ e2e_log "xdg-open was asked for: $(tr '\n' ' ' <<<"$opened")"
 [ "$opened" = "http://$WEB_HOST/" ] || e2e_fail "opened '$opened', want http://$WEB_HOST/ once"
 
 before=$(e2e_bells)
+# RESET left the focus on START; the scroll bar is one step back in the tab order.
+e2e_key shift+Tab
 e2e_key Home
 e2e_wait_for 10 "clock=00:01 00" start=on
 e2e_click START
