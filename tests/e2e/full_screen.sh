@@ -28,23 +28,7 @@ read_full_screen() {
 }
 
 # wait_full_screen TIMEOUT_S WORD...: as e2e_wait_for, on the full-screen view.
-wait_full_screen() {
-    local timeout=$1
-    shift
-    local deadline=$((SECONDS + timeout)) word ok
-    for (( ; ; )); do
-        if read_full_screen; then
-            ok=1
-            for word in "$@"; do
-                # shellcheck disable=SC2053
-                [[ " $READING " == *\ $word\ * ]] || ok=0
-            done
-            [ $ok -eq 1 ] && return 0
-        fi
-        [ $SECONDS -lt $deadline ] || e2e_fail "waited ${timeout}s for '$*' at full screen; it shows: $READING"
-        sleep 0.1
-    done
-}
+wait_full_screen() { E2E_READER=read_full_screen e2e_wait_for "$@"; }
 
 # Clicks a button in the middle of its scaled place.
 click_full_screen() {
@@ -59,28 +43,13 @@ click_full_screen() {
     xdotool mousemove --window "$WID" "$x" "$y" click 1 || e2e_fail "could not click $1"
 }
 
-# The window's place and size on the screen: "X Y WIDTH HEIGHT".
-window_box() {
-    xwininfo -id "$WID" | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
-        /^ *Width/ { w = $NF } /^ *Height/ { h = $NF } END { print x, y, w, h }'
-}
-
-# wait_box TIMEOUT_S "X Y WIDTH HEIGHT"
-wait_box() {
-    local deadline=$((SECONDS + $1)) box
-    until box=$(window_box) && [ "$box" = "$2" ]; do
-        [ $SECONDS -lt $deadline ] || e2e_fail "the window is at '$box', not '$2'"
-        sleep 0.1
-    done
-}
-
 e2e_start_display
 "$PROGRAM" --minutes 45 --start --fullscreen >"$E2E_DIR/program.log" 2>&1 &
 PROGRAM_PID=$!
 e2e_wait_window
 e2e_log "screen $size: scale $scale, layout ${across}x${down} at $left,$top"
 
-wait_box 20 "0 0 $width $height"
+e2e_wait_box 20 "0 0 $width $height"
 wait_full_screen 20 "clock=00:4[45] ??" digits=blue start=off pause=on reset=on scrollbar=hidden
 [[ $READING == clock=00:44\ 5* || $READING == clock=00:45\ 00* ]] ||
     e2e_fail "not counting from 45:00: $READING"
@@ -109,12 +78,12 @@ wait_full_screen 10 "clock=00:45 00" start=on pause=off reset=off scrollbar=show
 # Back to the window: centred on the screen, since it opened full screen.
 centred="$(((width - 773) / 2)) $(((height - 503) / 2)) 773 503"
 e2e_key F11
-wait_box 20 "$centred"
+e2e_wait_box 20 "$centred"
 e2e_wait_for 10 "clock=00:45 00" start=on scrollbar=shown
 e2e_key F11
-wait_box 20 "0 0 $width $height"
+e2e_wait_box 20 "0 0 $width $height"
 wait_full_screen 10 "clock=00:45 00" start=on
 e2e_key Escape
-wait_box 20 "$centred"
+e2e_wait_box 20 "$centred"
 e2e_wait_for 10 "clock=00:45 00" start=on scrollbar=shown
 e2e_log "back in the window: $READING"

@@ -19,38 +19,24 @@ until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
 done
 e2e_start_program
 
-# The window's inside, its place and size on the screen: "X Y WIDTH HEIGHT".
-window_box() {
-    xwininfo -id "$WID" | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
-        /^ *Width/ { w = $NF } /^ *Height/ { h = $NF } END { print x, y, w, h }'
-}
-# wait_box TIMEOUT_S "X Y WIDTH HEIGHT"
-wait_box() {
-    local deadline=$((SECONDS + $1)) box
-    until box=$(window_box) && [ "$box" = "$2" ]; do
-        [ $SECONDS -lt $deadline ] || e2e_fail "the window is at '$box', not '$2'"
-        sleep 0.1
-    done
-}
-
 e2e_wait_for 30 "clock=00:30 00" start=on
 # Moved by the user first, so the place to come back to is not the centre.
 xdotool windowmove "$WID" 100 80 || e2e_fail "could not move the window"
 sleep 1
-placed=$(window_box)
+placed=$(e2e_window_box)
 [[ $placed == *" 773 503" ]] || e2e_fail "the window is $placed"
 e2e_log "window at $placed"
 full="0 0 1280 1024"
 for round in 1 2; do
     xdotool windowactivate --sync "$WID" key F11 || e2e_fail "could not press F11"
-    wait_box 20 "$full"
+    e2e_wait_box 20 "$full"
     xdotool key Escape
-    wait_box 20 "$placed"
+    e2e_wait_box 20 "$placed"
     # A double-click on the minutes' digits, then F11 back.
     xdotool mousemove --window "$WID" 420 150 click --repeat 2 --delay 80 1
-    wait_box 20 "$full"
+    e2e_wait_box 20 "$full"
     xdotool key F11
-    wait_box 20 "$placed"
+    e2e_wait_box 20 "$placed"
     e2e_log "round $round: full screen and back at $placed"
 done
 e2e_wait_for 10 "clock=00:30 00" start=on scrollbar=shown

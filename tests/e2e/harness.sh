@@ -193,13 +193,14 @@ e2e_read() {
 
 # e2e_wait_for TIMEOUT_S WORD...: reads the window until the reading holds
 # every word (e.g. "clock=00:30 00" "digits=blue"; ? and * match as in file
-# names), or fails after the timeout.
+# names), or fails after the timeout. A test that reads the window its own way
+# names its reader in E2E_READER.
 e2e_wait_for() {
     local timeout=$1
     shift
     local deadline=$((SECONDS + timeout)) word ok
     for (( ; ; )); do
-        if e2e_read; then
+        if "${E2E_READER:-e2e_read}"; then
             ok=1
             for word in "$@"; do
                 # shellcheck disable=SC2053
@@ -209,6 +210,21 @@ e2e_wait_for() {
         fi
         [ $SECONDS -lt $deadline ] || e2e_fail "waited ${timeout}s for '$*'; the window shows: $READING"
         sleep 0.05
+    done
+}
+
+# The window's place and size on the screen: "X Y WIDTH HEIGHT".
+e2e_window_box() {
+    xwininfo -id "$WID" | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
+        /^ *Width/ { w = $NF } /^ *Height/ { h = $NF } END { print x, y, w, h }'
+}
+
+# e2e_wait_box TIMEOUT_S "X Y WIDTH HEIGHT"
+e2e_wait_box() {
+    local deadline=$((SECONDS + $1)) box
+    until box=$(e2e_window_box) && [ "$box" = "$2" ]; do
+        [ $SECONDS -lt $deadline ] || e2e_fail "the window is at '$box', not '$2'"
+        sleep 0.1
     done
 }
 
