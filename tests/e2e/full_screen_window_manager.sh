@@ -10,13 +10,7 @@ unset QT_SCREEN_SCALE_FACTORS QT_AUTO_SCREEN_SCALE_FACTOR QT_ENABLE_HIGHDPI_SCAL
 e2e_need openbox
 
 e2e_start_display
-openbox --sm-disable >"$E2E_DIR/openbox.log" 2>&1 &
-E2E_PIDS+=($!)
-deadline=$((SECONDS + 20))
-until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
-    [ $SECONDS -lt $deadline ] || e2e_fail "openbox did not start"
-    sleep 0.1
-done
+e2e_start_openbox
 e2e_start_program
 
 e2e_wait_for 30 "clock=00:30 00" start=on

@@ -213,6 +213,17 @@ e2e_wait_for() {
     done
 }
 
+# Starts openbox on the test's display and waits until it manages windows.
+e2e_start_openbox() {
+    openbox --sm-disable >"$E2E_DIR/openbox.log" 2>&1 &
+    E2E_PIDS+=($!)
+    local deadline=$((SECONDS + 30))
+    until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
+        [ $SECONDS -lt $deadline ] || e2e_fail "openbox did not start"
+        sleep 0.1
+    done
+}
+
 # The window's place and size on the screen: "X Y WIDTH HEIGHT".
 e2e_window_box() {
     xwininfo -id "$WID" | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }

@@ -31,13 +31,7 @@ e2e_faketime_env "+0"
 e2e_start_sound_server
 e2e_start_display
 
-openbox --sm-disable >"$E2E_DIR/openbox.log" 2>&1 &
-E2E_PIDS+=($!)
-deadline=$((SECONDS + 30))
-until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
-    [ $SECONDS -lt $deadline ] || e2e_fail "the window manager did not start"
-    sleep 0.1
-done
+e2e_start_openbox
 
 # speech-dispatcher with a configuration of its own: espeak-ng into the
 # private sound server. Started here rather than by Orca, so that it is one
