@@ -1,10 +1,14 @@
 #include "fonts.h"
 
+#include <QByteArray>
 #include <QFile>
 #include <QFont>
 #include <QFontDatabase>
+#include <QResource>
 #include <QString>
 #include <QStringList>
+
+#include "app_resources.h"
 
 namespace platform {
 
@@ -20,6 +24,19 @@ void loadWineTahoma()
         QFontDatabase::addApplicationFont(path);
 }
 
+// The banner's face as the program carries it. The font library reads the
+// stored resource in place, so only the glyphs drawn are ever paged in. With
+// the system's 17 MB Kai collection instead, each glyph read maps 64 kB of
+// it into the process (the kernel's fault-around): about 4 MB for the banner.
+void loadBannerFace()
+{
+    const QResource face(QString::fromLatin1(app_resources::bannerFontPath));
+    if (!face.isValid() || face.compressionAlgorithm() != QResource::NoCompression)
+        return;
+    QFontDatabase::addApplicationFontFromData(QByteArray::fromRawData(
+        reinterpret_cast<const char*>(face.data()), static_cast<qsizetype>(face.size())));
+}
+
 struct Substitute {
     const char* family;
     QStringList faces;  // tried in this order
@@ -33,13 +50,20 @@ void registerFontSubstitutes()
     if (!QFontDatabase::hasFamily(tahoma))
         loadWineTahoma();
 
+    const QString kai = QStringLiteral("DFKai-SB");
+    if (!QFontDatabase::hasFamily(kai))
+        loadBannerFace();
+
     const Substitute substitutes[] = {
         // Same metrics as Times New Roman, so the digits fill their boxes alike.
         {"Times New Roman", {QStringLiteral("Liberation Serif"), QStringLiteral("DejaVu Serif")}},
         // Only when Wine's Tahoma could not be loaded.
         {"Tahoma", {QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans")}},
-        // A Kai face with the traditional Chinese forms of the banner.
-        {"DFKai-SB", {QStringLiteral("AR PL UKai TW"), QStringLiteral("AR PL UKai CN")}},
+        // A Kai face with the traditional Chinese forms of the banner: the
+        // program's own cut of AR PL UKai TW, then the full font for a text
+        // the cut lacks.
+        {"DFKai-SB", {QStringLiteral("Talvenor Banner Kai"), QStringLiteral("AR PL UKai TW"),
+                      QStringLiteral("AR PL UKai CN")}},
         // Sturdy strokes and a large x-height, like Ebrima: the web address
         // stays legible in thin lime on white.
         {"Ebrima", {QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans")}},

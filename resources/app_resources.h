@@ -4,7 +4,7 @@
 #include <QImage>
 #include <QString>
 
-// The pictures compiled into the program (target `resources`).
+// The pictures and the font compiled into the program (target `resources`).
 namespace app_resources {
 
 // The maker's logo: 580 x 689, 24-bit, on pure white.
@@ -22,6 +22,13 @@ inline constexpr const char* icon256Path = ":/resources/icon-256.png";
 // 256 px), so small sizes use their own crisp images instead of a reduction.
 // Built from PNGs, so it needs no image format plugin.
 QIcon applicationIcon();
+
+// The banner's face where DFKai-SB is missing: the glyphs of AR PL UKai TW
+// that the banner draws, as family "Talvenor Banner Kai" (made by
+// make_banner_font.py, under the Arphic Public License in ARPHICPL.TXT).
+// Stored uncompressed, so the font is read in place. Not built for Windows,
+// which has DFKai-SB.
+inline constexpr const char* bannerFontPath = ":/resources/banner_kai.ttf";
 
 // A picture compiled into the program. The format is taken from the name,
 // so Qt reads it with its own reader: left to guess, Qt loads every image

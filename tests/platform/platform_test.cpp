@@ -6,7 +6,9 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QGuiApplication>
+#include <QImage>
 #include <QLocalServer>
+#include <QPainter>
 #include <QRawFont>
 #include <QTemporaryDir>
 #include <QTest>
@@ -22,6 +24,8 @@ private slots:
     void makerPageIsHttpRootOfConfiguredHost();
     void layoutFontsResolveToCloseFaces_data();
     void layoutFontsResolveToCloseFaces();
+    void bannerFaceDrawsLikeTheFullKaiFont();
+    void bannerFaceFallsBackForOtherTexts();
     void openWebPageHandsAddressToDesktopOpener();
     void soundsFallBackToBellWithoutServer();
     // Leaves the sound thread hanging on a silent server: keep it last.
@@ -75,8 +79,8 @@ void PlatformTest::layoutFontsResolveToCloseFaces_data()
         QStringLiteral("0123456789:-"));
     row("buttons: Tahoma from Wine's file", "Tahoma", wineTahoma ? "Tahoma" : "DejaVu Sans",
         QStringLiteral("START PAUSE RESUME RESET"));
-    row("banner: DFKai-SB by AR PL UKai TW", "DFKai-SB", "AR PL UKai TW",
-        QStringLiteral("支持GPU通用公共授權 Talvenor"));
+    row("banner: DFKai-SB by the program's cut of AR PL UKai TW", "DFKai-SB",
+        "Talvenor Banner Kai", QStringLiteral("支持GPU通用公共授權 Talvenor"));
     row("web address: Ebrima by DejaVu Sans", "Ebrima", "DejaVu Sans",
         QStringLiteral(EXPECTED_WEB_HOST));
 }
@@ -98,6 +102,64 @@ void PlatformTest::layoutFontsResolveToCloseFaces()
     QVERIFY(raw.isValid());
     for (const QChar c : text)
         QVERIFY2(raw.supportsCharacter(c), qPrintable(QStringLiteral("missing '%1'").arg(c)));
+}
+
+namespace {
+
+QImage drawText(const QFont& font, const QString& text)
+{
+    const QFontMetrics metrics(font);
+    QImage image(metrics.horizontalAdvance(text) + 8, metrics.height() + 8,
+                 QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setFont(font);
+    painter.setPen(Qt::cyan);
+    painter.drawText(4, 4 + metrics.ascent(), text);
+    return image;
+}
+
+QFont fontAt(const QString& family, int pixelSize)
+{
+    QFont font(family);
+    font.setPixelSize(pixelSize);
+    return font;
+}
+
+}  // namespace
+
+// The program carries only the banner's glyphs of AR PL UKai TW; with the
+// glyphs' stored boxes and the hinter's reference characters kept, they
+// must come out of the rasteriser pixel for pixel as from the full font, at
+// every size the window and its full-screen view use.
+void PlatformTest::bannerFaceDrawsLikeTheFullKaiFont()
+{
+    if (m_installed.at(QStringLiteral("DFKai-SB")))
+        QSKIP("DFKai-SB is installed: the program's cut is not used");
+    if (!QFontDatabase::hasFamily(QStringLiteral("AR PL UKai TW")))
+        QSKIP("AR PL UKai TW is not installed (fonts-arphic-ukai)");
+    for (const QString& text : {QStringLiteral("支持GPU通用公共授權"), QStringLiteral("Talvenor")}) {
+        for (int size = 8; size <= 130; ++size) {
+            const QImage carried = drawText(fontAt(QStringLiteral("DFKai-SB"), size), text);
+            const QImage full = drawText(fontAt(QStringLiteral("AR PL UKai TW"), size), text);
+            QVERIFY2(carried == full, qPrintable(QStringLiteral("%1 at %2 px").arg(text).arg(size)));
+        }
+    }
+}
+
+// A text outside the cut, such as the caption's, is still drawn in the full
+// Kai font rather than as empty boxes.
+void PlatformTest::bannerFaceFallsBackForOtherTexts()
+{
+    if (m_installed.at(QStringLiteral("DFKai-SB")))
+        QSKIP("DFKai-SB is installed: the program's cut is not used");
+    if (!QFontDatabase::hasFamily(QStringLiteral("AR PL UKai TW")))
+        QSKIP("AR PL UKai TW is not installed (fonts-arphic-ukai)");
+    const QString caption = QStringLiteral("倒數計時器");
+    QVERIFY(!QRawFont::fromFont(fontAt(QStringLiteral("Talvenor Banner Kai"), 32))
+                 .supportsCharacter(caption.at(0)));
+    QCOMPARE(drawText(fontAt(QStringLiteral("DFKai-SB"), 32), caption),
+             drawText(fontAt(QStringLiteral("AR PL UKai TW"), 32), caption));
 }
 
 void PlatformTest::openWebPageHandsAddressToDesktopOpener()
