@@ -5,6 +5,15 @@
 set(TALVENOR_MAINTAINER "Talvenor Countdown developers <countdown@${TALVENOR_WEB_HOST}>")
 set(doc_dir ${CMAKE_INSTALL_DATADIR}/doc/talvenor-countdown)
 
+# The banner's face is a cut of AR PL UKai TW (resources/banner_kai.ttf): its
+# licence goes into the copyright file as Debian writes texts there, every
+# line indented by one space and an empty line as " .".
+file(READ ${PROJECT_SOURCE_DIR}/resources/ARPHICPL.TXT arphic_licence)
+string(STRIP "${arphic_licence}" arphic_licence)
+string(REPLACE "\n" "\n " arphic_licence " ${arphic_licence}")
+string(REGEX REPLACE "\n [ \t]*(\n|$)" "\n .\\1" arphic_licence "${arphic_licence}")
+string(REGEX REPLACE "\n [ \t]*(\n|$)" "\n .\\1" arphic_licence "${arphic_licence}")
+set(TALVENOR_ARPHIC_LICENCE "${arphic_licence}")
 configure_file(${CMAKE_CURRENT_LIST_DIR}/debian/copyright.in
                ${CMAKE_CURRENT_BINARY_DIR}/debian/copyright @ONLY)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/debian/changelog.in
@@ -37,10 +46,11 @@ set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # Libraries as the binary links them; besides those, what it loads by name:
 # Qt's X11 platform plugin, the faces the layout falls back on (see
-# platform/fonts_linux.cpp) and the event sounds of the freedesktop theme.
+# platform/fonts_linux.cpp; the banner's is carried by the program) and the
+# event sounds of the freedesktop theme.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "qt6-qpa-plugins, fonts-liberation, fonts-dejavu-core, fonts-arphic-ukai, fonts-wine, sound-theme-freedesktop")
+    "qt6-qpa-plugins, fonts-liberation, fonts-dejavu-core, fonts-wine, sound-theme-freedesktop")
 # Sounds go through the desktop's sound server where there is one.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libcanberra-pulse")
 include(CPack)
