@@ -368,7 +368,7 @@ def report_memory(report, build, seconds):
     report.section(f"Memory after {seconds} s of counting, both programs side by side (MB); "
                    f"{sharing} processes were mapping Qt's core library")
     (rss, pss, uss), (ref_rss, ref_pss, ref_uss) = figures["timer"], figures["reference"]
-    report.row("RSS", fmt(rss, 1), fmt(ref_rss, 1), "≤ 35", rss <= 35)
+    report.row("RSS", fmt(rss, 1), fmt(ref_rss, 1), "≤ 33", rss <= 33)
     report.row("PSS", fmt(pss, 1), fmt(ref_pss, 1), "≤ 20", pss <= 20)
     # PSS shares the libraries' pages among every process that maps them, so
     # it moves with whatever else runs; the private pages do not.

@@ -45,12 +45,12 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # Libraries as the binary links them; besides those, what it loads by name:
-# Qt's X11 platform plugin, the faces the layout falls back on (see
+# the sound library, Qt's X11 platform plugin, the faces the layout falls back on (see
 # platform/fonts_linux.cpp; the banner's is carried by the program) and the
 # event sounds of the freedesktop theme.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "qt6-qpa-plugins, fonts-liberation, fonts-dejavu-core, fonts-wine, sound-theme-freedesktop")
+    "qt6-qpa-plugins, libcanberra0, fonts-liberation, fonts-dejavu-core, fonts-wine, sound-theme-freedesktop")
 # Sounds go through the desktop's sound server where there is one.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libcanberra-pulse")
 include(CPack)

@@ -6,8 +6,8 @@ namespace platform {
 // sound need not wait for the connection, and a hung server is known as such
 // before it. Call it after QApplication is constructed; playSystemSound()
 // works without it, only its first sound is then later by the time the
-// connection takes. Until it is called, the sound library's back ends are
-// not loaded.
+// connection takes. Until it is called or a sound is played, the sound
+// library is not loaded.
 void prepareSystemSound();
 
 // Plays the desktop's default event sound and returns at once. It never waits

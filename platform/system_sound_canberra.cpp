@@ -6,6 +6,7 @@
 #include <QMetaObject>
 
 #include <canberra.h>
+#include <dlfcn.h>
 
 #ifdef __linux__
 #include <pthread.h>
@@ -80,6 +81,46 @@ std::string findChime()
     return chime.exists() ? QFile::encodeName(chime.canonicalFilePath()).toStdString()
                           : std::string();
 }
+
+// libcanberra and the libraries it brings (its codecs, its sound cache) are
+// loaded when the first connection is made, not at start-up: the first sound
+// is due at 15 minutes left at the earliest, and a program that is never run
+// to a signal never needs them.
+struct Canberra {
+    decltype(&ca_context_create) create = nullptr;
+    decltype(&ca_context_change_props) changeProps = nullptr;
+    decltype(&ca_context_open) open = nullptr;
+    decltype(&ca_context_play) play = nullptr;
+    decltype(&ca_context_destroy) destroy = nullptr;
+
+    // Null when the library or one of its functions is missing: then every
+    // sound rings the bell.
+    static const Canberra* load()
+    {
+        static const Canberra* const loaded = [] () -> const Canberra* {
+            void* library = dlopen("libcanberra.so.0", RTLD_NOW | RTLD_LOCAL);
+            if (library == nullptr)
+                return nullptr;
+            static Canberra api;
+            api.create = function<decltype(api.create)>(library, "ca_context_create");
+            api.changeProps = function<decltype(api.changeProps)>(library, "ca_context_change_props");
+            api.open = function<decltype(api.open)>(library, "ca_context_open");
+            api.play = function<decltype(api.play)>(library, "ca_context_play");
+            api.destroy = function<decltype(api.destroy)>(library, "ca_context_destroy");
+            if (!api.create || !api.changeProps || !api.open || !api.play || !api.destroy)
+                return nullptr;
+            return &api;
+        }();
+        return loaded;
+    }
+
+private:
+    template <typename Function>
+    static Function function(void* library, const char* name)
+    {
+        return reinterpret_cast<Function>(dlsym(library, name));
+    }
+};
 
 // libcanberra talks to the sound server synchronously: opening the context
 // waits for the server's handshake, which never comes from a hung server, and
@@ -166,13 +207,16 @@ private:
     {
         if (m_context != nullptr)
             return true;
-        if (ca_context_create(&m_context) != CA_SUCCESS) {
+        m_canberra = Canberra::load();
+        if (m_canberra == nullptr)
+            return false;
+        if (m_canberra->create(&m_context) != CA_SUCCESS) {
             m_context = nullptr;
             return false;
         }
-        ca_context_change_props(m_context, CA_PROP_APPLICATION_NAME, "Talvenor Countdown",
+        m_canberra->changeProps(m_context, CA_PROP_APPLICATION_NAME, "Talvenor Countdown",
                                 CA_PROP_APPLICATION_ID, "talvenor-countdown", nullptr);
-        if (ca_context_open(m_context) != CA_SUCCESS) {
+        if (m_canberra->open(m_context) != CA_SUCCESS) {
             close();
             return false;
         }
@@ -181,7 +225,7 @@ private:
 
     void close()
     {
-        ca_context_destroy(m_context);
+        m_canberra->destroy(m_context);
         m_context = nullptr;
     }
 
@@ -189,12 +233,12 @@ private:
     {
         if (!open())
             return false;
-        int result = ca_context_play(m_context, 0, CA_PROP_EVENT_ID, "bell",
-                                     CA_PROP_EVENT_DESCRIPTION, "Countdown signal", nullptr);
+        int result = m_canberra->play(m_context, 0, CA_PROP_EVENT_ID, "bell",
+                                      CA_PROP_EVENT_DESCRIPTION, "Countdown signal", nullptr);
         // No bell in the desktop's theme, or no theme at all: our own chime.
         if (result != CA_SUCCESS && !m_chime.empty())
-            result = ca_context_play(m_context, 0, CA_PROP_MEDIA_FILENAME, m_chime.c_str(),
-                                     CA_PROP_EVENT_DESCRIPTION, "Countdown signal", nullptr);
+            result = m_canberra->play(m_context, 0, CA_PROP_MEDIA_FILENAME, m_chime.c_str(),
+                                      CA_PROP_EVENT_DESCRIPTION, "Countdown signal", nullptr);
         if (result == CA_SUCCESS)
             return true;
         // The server may have gone away; the next sound reconnects.
@@ -210,7 +254,9 @@ private:
     bool m_playing = false;  // the call in progress plays a sound no bell stood in for
 
     const std::string m_chime;  // empty when not found
-    ca_context* m_context = nullptr;  // used by the worker thread only
+    // Used by the worker thread only.
+    const Canberra* m_canberra = nullptr;
+    ca_context* m_context = nullptr;
 };
 
 // Never destroyed: at exit the worker thread may still be inside a call to a

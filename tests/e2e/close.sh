@@ -36,15 +36,16 @@ close_and_check() {
     done
 }
 
-# Mid-run. No sound is due yet, so the sound library has neither connected
-# to the server nor loaded its back end.
+# Mid-run. No sound is due yet, so the sound library is not loaded, nor
+# connected to the server.
 e2e_start_program
 e2e_wait_for 30 "clock=00:30 00" start=on
 e2e_click START
 e2e_wait_for 10 "clock=00:29 5?" start=off
 sleep 1
 [ "$(program_clients)" -eq 0 ] || e2e_fail "connected to the sound server before a sound was due"
-! grep -q libpulse "/proc/$PROGRAM_PID/maps" || e2e_fail "the sound back end is loaded before a sound was due"
+! grep -qE 'libcanberra|libpulse' "/proc/$PROGRAM_PID/maps" ||
+    e2e_fail "the sound library or its back end is loaded before a sound was due"
 close_and_check "mid-run"
 
 # During the end signal: a 1-minute run, its wall clock ten times as fast and
