@@ -11,6 +11,7 @@ set(doc_dir ${CMAKE_INSTALL_DATADIR}/doc/talvenor-countdown)
 file(READ ${PROJECT_SOURCE_DIR}/resources/ARPHICPL.TXT arphic_licence)
 string(STRIP "${arphic_licence}" arphic_licence)
 string(REPLACE "\n" "\n " arphic_licence " ${arphic_licence}")
+# Twice: a match takes the line end that a following empty line starts with.
 string(REGEX REPLACE "\n [ \t]*(\n|$)" "\n .\\1" arphic_licence "${arphic_licence}")
 string(REGEX REPLACE "\n [ \t]*(\n|$)" "\n .\\1" arphic_licence "${arphic_licence}")
 set(TALVENOR_ARPHIC_LICENCE "${arphic_licence}")
@@ -45,9 +46,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # Libraries as the binary links them; besides those, what it loads by name:
-# the sound library, Qt's X11 platform plugin, the faces the layout falls back on (see
-# platform/fonts_linux.cpp; the banner's is carried by the program) and the
-# event sounds of the freedesktop theme.
+# the sound library, Qt's X11 platform plugin, the faces the layout falls
+# back on (see platform/fonts_linux.cpp; the banner's is carried by the
+# program) and the event sounds of the freedesktop theme.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "qt6-qpa-plugins, libcanberra0, fonts-liberation, fonts-dejavu-core, fonts-wine, sound-theme-freedesktop")

@@ -97,28 +97,26 @@ struct Canberra {
     // sound rings the bell.
     static const Canberra* load()
     {
-        static const Canberra* const loaded = [] () -> const Canberra* {
-            void* library = dlopen("libcanberra.so.0", RTLD_NOW | RTLD_LOCAL);
-            if (library == nullptr)
-                return nullptr;
-            static Canberra api;
-            api.create = function<decltype(api.create)>(library, "ca_context_create");
-            api.changeProps = function<decltype(api.changeProps)>(library, "ca_context_change_props");
-            api.open = function<decltype(api.open)>(library, "ca_context_open");
-            api.play = function<decltype(api.play)>(library, "ca_context_play");
-            api.destroy = function<decltype(api.destroy)>(library, "ca_context_destroy");
-            if (!api.create || !api.changeProps || !api.open || !api.play || !api.destroy)
-                return nullptr;
-            return &api;
+        static const Canberra api = [] {
+            Canberra found;
+            if (void* library = dlopen("libcanberra.so.0", RTLD_NOW | RTLD_LOCAL)) {
+                lookUp(library, "ca_context_create", found.create);
+                lookUp(library, "ca_context_change_props", found.changeProps);
+                lookUp(library, "ca_context_open", found.open);
+                lookUp(library, "ca_context_play", found.play);
+                lookUp(library, "ca_context_destroy", found.destroy);
+            }
+            return found;
         }();
-        return loaded;
+        const bool complete = api.create && api.changeProps && api.open && api.play && api.destroy;
+        return complete ? &api : nullptr;
     }
 
 private:
     template <typename Function>
-    static Function function(void* library, const char* name)
+    static void lookUp(void* library, const char* name, Function& function)
     {
-        return reinterpret_cast<Function>(dlsym(library, name));
+        function = reinterpret_cast<Function>(dlsym(library, name));
     }
 };
 

@@ -113,7 +113,8 @@ QPushButton* button(const char* name, const char* text, QWidget* parent)
     return b;
 }
 
-Shape* frameEdge(const char* name, QWidget* parent)
+// The window's frame edges and the clock's rectangle: blue on white.
+Shape* blueShape(const char* name, QWidget* parent)
 {
     return named(new Shape(Qt::blue, placement(name).outline, Qt::white, parent), name);
 }
@@ -133,15 +134,13 @@ void TForm9::buildLayout()
     setPalette(palette);
 
     for (const char* edge : {"Shape4", "Shape3", "Shape2", "Shape1"})
-        frameEdge(edge, this);
+        blueShape(edge, this);
 
     Panel1 = panel("Panel1", this);
 
     // Creation order is painting order: the rectangle first, then the colon,
     // minutes, hours and seconds over it.
-    ClockBackGround = named(new Shape(Qt::blue, placement("ClockBackGround").outline, Qt::white,
-                                      Panel1),
-                            "ClockBackGround");
+    ClockBackGround = blueShape("ClockBackGround", Panel1);
     const auto clockLabel = [&](const char* name, const QString& text) {
         return named(new TextLabel(text, fontOf("Times New Roman", name), Qt::blue, Panel1), name);
     };
@@ -204,8 +203,8 @@ void TForm9::applyScale(double scale, QPoint offset)
     const auto edge = [scale](int x) { return int(std::lround(x * scale)); };
     for (const Placement& p : layoutTable) {
         auto* control = findChild<QWidget*>(QLatin1String(p.name));
-        const QPoint at = originInWindow(p.parent) + p.rect.topLeft();
         const QPoint parentAt = originInWindow(p.parent);
+        const QPoint at = parentAt + p.rect.topLeft();
         // The window's own children carry the offset; deeper ones move with them.
         const QPoint parentTopLeft = std::strcmp(p.parent, "Form9") == 0
                                          ? -offset
