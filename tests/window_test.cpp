@@ -10,6 +10,7 @@
 #include <QUrl>
 #include <memory>
 
+#include "tests/fakes/named_control.h"
 #include "app_resources.h"
 #include "tform9.h"
 #include "picture.h"
@@ -68,10 +69,7 @@ private:
     template <typename T>
     T* child(const char* name) const
     {
-        T* w = m_form->findChild<T*>(QString::fromLatin1(name));
-        if (!w)
-            qFatal("no control named %s", name);
-        return w;
+        return namedControl<T>(*m_form, name);
     }
     QString shown() const;  // "HH:MM SS" as the six digit labels show it
     QString buttons() const;

@@ -14,6 +14,7 @@
 #include <QUrl>
 #include <memory>
 
+#include "tests/fakes/named_control.h"
 #include "accessibility.h"
 #include "platform/web_page.h"
 #include "tform9.h"
@@ -70,10 +71,7 @@ private:
     template <typename T = QWidget>
     T* child(const char* name) const
     {
-        T* w = m_form->findChild<T*>(QString::fromLatin1(name));
-        if (!w)
-            qFatal("no control named %s", name);
-        return w;
+        return namedControl<T>(*m_form, name);
     }
     QAccessibleInterface* element(const char* name) const
     {

@@ -42,23 +42,12 @@ within_a_pixel() {
     ((dx >= -1 && dx <= 1 && dy >= -1 && dy <= 1))
 }
 
-start_window_manager() {
-    openbox --sm-disable >"$E2E_DIR/openbox.log" 2>&1 &
-    E2E_PIDS+=($!)
-    WM_PID=$!
-    local deadline=$((SECONDS + 30))
-    until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
-        [ $SECONDS -lt $deadline ] || { cat "$E2E_DIR/openbox.log"; e2e_fail "openbox did not start"; }
-        sleep 0.05
-    done
-}
-
 # check_case MANAGER WIDTHxHEIGHT
 check_case() {
     local manager=$1 size=$2
     local screen_w=${size%x*} screen_h=${size#*x}
     E2E_SCREEN=${size}x24 e2e_start_display
-    [ "$manager" = none ] || start_window_manager
+    [ "$manager" = none ] || e2e_start_openbox
     e2e_start_program
 
     local deadline=$((SECONDS + 30)) looks=0 offset
@@ -97,7 +86,7 @@ check_case() {
         e2e_fail "$manager $size: moved by the user to $moved, then placed again at $X,$Y"
 
     kill "$PROGRAM_PID"
-    [ "$manager" = none ] || kill "$WM_PID"
+    [ "$manager" = none ] || kill "$E2E_WM_PID"
 }
 
 check_case openbox 1280x1024

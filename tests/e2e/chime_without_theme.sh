@@ -38,22 +38,12 @@ rate_for() {
         WANT=60
     fi
 }
-rate=1
-on_reading() {
-    rate_for "$1"
-    if [ "$WANT" != "$rate" ]; then
-        rate=$WANT
-        e2e_set_faketime "+0 x$rate"
-    fi
-    [ "$1" -gt 0 ]
-}
 
 # run_to_end SECONDS_TIMEOUT: from START to 00:00 00.
 run_to_end() {
     e2e_click START
     e2e_wait_for 10 start=off pause=on
-    rate=1
-    e2e_watch "$1" on_reading
+    e2e_count_down_at_rates "$1" rate_for
     e2e_set_faketime "+0 x1"
     e2e_wait_for 30 "clock=00:00 00" start=off pause=off reset=on
 }

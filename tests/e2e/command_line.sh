@@ -4,8 +4,6 @@
 # the option and what it accepts, ends with status 2 and maps no window; a
 # good one opens the window as asked.
 source "$(dirname "$0")/harness.sh"
-export QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=1 HOME=$E2E_DIR
-unset QT_SCREEN_SCALE_FACTORS QT_AUTO_SCREEN_SCALE_FACTOR QT_ENABLE_HIGHDPI_SCALING QT_FONT_DPI
 e2e_need xev
 
 e2e_start_display
@@ -74,18 +72,10 @@ if grep -q MapNotify "$E2E_DIR/maps"; then
 fi
 e2e_log "no window was mapped by the bad command lines, --help and --version"
 
-# The window's place and size on the screen: "X Y WIDTH HEIGHT".
-window_box() {
-    xwininfo -id "$WID" | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
-        /^ *Width/ { w = $NF } /^ *Height/ { h = $NF } END { print x, y, w, h }'
-}
-
 # start_with ARGS...: the program with these arguments, up and showing its window.
 start_with() {
     [ -z "${PROGRAM_PID:-}" ] || { kill "$PROGRAM_PID"; e2e_wait_exit "$PROGRAM_PID" 20; }
-    "$PROGRAM" "$@" >"$E2E_DIR/program.log" 2>&1 &
-    PROGRAM_PID=$!
-    e2e_wait_window
+    e2e_start_program -- "$@"
 }
 
 centred="253 148 773 503"  # on the 1280 x 800 screen
@@ -105,11 +95,7 @@ for row in "${good_lines[@]}"; do
     IFS='|' read -r args box want <<<"$row"
     # shellcheck disable=SC2086
     start_with $args
-    deadline=$((SECONDS + 20))
-    until [ "$(window_box)" = "$box" ]; do
-        [ $SECONDS -lt $deadline ] || e2e_fail "'$args': the window is at '$(window_box)', not '$box'"
-        sleep 0.1
-    done
+    e2e_wait_box 20 "$box"
     READING=""
     # shellcheck disable=SC2086
     [ -z "$want" ] || e2e_wait_for 20 $want

@@ -46,17 +46,7 @@ rate_for() {
         WANT=$fast
     fi
 }
-rate=1
-on_reading() {
-    rate_for "$1"
-    if [ "$WANT" != "$rate" ]; then
-        rate=$WANT
-        e2e_set_faketime "+0 x$rate"
-        e2e_log "at ${1}s left: x$rate; $(sound_server_count) sounds so far"
-    fi
-    [ "$1" -gt 0 ]
-}
-e2e_watch 600 on_reading
+e2e_count_down_at_rates 600 rate_for
 e2e_log "00:00 00 after $((SECONDS - started))s"
 
 e2e_wait_for 30 "clock=00:00 00" digits=yellow background=red \

@@ -7,8 +7,6 @@
 size=${1:-1920x1080}
 E2E_SCREEN=${size}x24
 source "$(dirname "$0")/harness.sh"
-export QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=1 HOME=$E2E_DIR
-unset QT_SCREEN_SCALE_FACTORS QT_AUTO_SCREEN_SCALE_FACTOR QT_ENABLE_HIGHDPI_SCALING QT_FONT_DPI
 
 width=${size%x*}
 height=${size#*x}
@@ -33,20 +31,14 @@ wait_full_screen() { E2E_READER=read_full_screen e2e_wait_for "$@"; }
 # Clicks a button in the middle of its scaled place.
 click_full_screen() {
     local x y
-    case $1 in
-    START) x=592 y=346 ;;
-    PAUSE) x=337 y=318 ;;
-    RESET) x=140 y=318 ;;
-    esac
-    read -r x y < <(awk -v x="$x" -v y="$y" -v s="$scale" -v l="$left" -v t="$top" \
+    e2e_button_centre "$1"
+    read -r x y < <(awk -v x="$BUTTON_X" -v y="$BUTTON_Y" -v s="$scale" -v l="$left" -v t="$top" \
         'BEGIN { printf "%d %d\n", l + x * s, t + y * s }')
     xdotool mousemove --window "$WID" "$x" "$y" click 1 || e2e_fail "could not click $1"
 }
 
 e2e_start_display
-"$PROGRAM" --minutes 45 --start --fullscreen >"$E2E_DIR/program.log" 2>&1 &
-PROGRAM_PID=$!
-e2e_wait_window
+e2e_start_program -- --minutes 45 --start --fullscreen
 e2e_log "screen $size: scale $scale, layout ${across}x${down} at $left,$top"
 
 e2e_wait_box 20 "0 0 $width $height"

@@ -5,9 +5,6 @@
 # often it goes full screen and back.
 E2E_SCREEN=1280x1024x24
 source "$(dirname "$0")/harness.sh"
-export QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=1 HOME=$E2E_DIR
-unset QT_SCREEN_SCALE_FACTORS QT_AUTO_SCREEN_SCALE_FACTOR QT_ENABLE_HIGHDPI_SCALING QT_FONT_DPI
-e2e_need openbox
 
 e2e_start_display
 e2e_start_openbox

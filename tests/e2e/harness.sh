@@ -134,10 +134,17 @@ e2e_start_sound_server() {
     sound_server_start || e2e_fail "the sound server did not start"
 }
 
-# e2e_start_program [VAR=value ...]: starts the program with the given extra
-# environment and waits for its window (WID) to be shown.
+# e2e_start_program [VAR=value ...] [-- ARGS...]: starts the program with the
+# given extra environment and arguments and waits for its window (WID) to be
+# shown.
 e2e_start_program() {
-    env "$@" "$PROGRAM" >"$E2E_DIR/program.log" 2>&1 &
+    local environment=()
+    while [ $# -gt 0 ] && [ "$1" != -- ]; do
+        environment+=("$1")
+        shift
+    done
+    [ $# -eq 0 ] || shift
+    env "${environment[@]}" "$PROGRAM" "$@" >"$E2E_DIR/program.log" 2>&1 &
     PROGRAM_PID=$!
     e2e_wait_window
 }
@@ -215,12 +222,14 @@ e2e_wait_for() {
 
 # Starts openbox on the test's display and waits until it manages windows.
 e2e_start_openbox() {
+    e2e_need openbox xprop
     openbox --sm-disable >"$E2E_DIR/openbox.log" 2>&1 &
-    E2E_PIDS+=($!)
+    E2E_WM_PID=$!
+    E2E_PIDS+=("$E2E_WM_PID")
     local deadline=$((SECONDS + 30))
     until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
-        [ $SECONDS -lt $deadline ] || e2e_fail "openbox did not start"
-        sleep 0.1
+        [ $SECONDS -lt $deadline ] || { cat "$E2E_DIR/openbox.log"; e2e_fail "openbox did not start"; }
+        sleep 0.05
     done
 }
 
@@ -266,16 +275,21 @@ e2e_wait_until_at_most() {
     done
 }
 
-# Clicks a button by name, in the middle of its place in the layout.
-e2e_click() {
-    local x y
+# e2e_button_centre NAME: the middle of a button's place in the window as
+# laid out (scale 1), in BUTTON_X and BUTTON_Y.
+e2e_button_centre() {
     case $1 in
-    START) x=592 y=346 ;;
-    PAUSE) x=337 y=318 ;;
-    RESET) x=140 y=318 ;;
+    START) BUTTON_X=592 BUTTON_Y=346 ;;
+    PAUSE) BUTTON_X=337 BUTTON_Y=318 ;;
+    RESET) BUTTON_X=140 BUTTON_Y=318 ;;
     *) e2e_fail "no button $1" ;;
     esac
-    xdotool mousemove --window "$WID" "$x" "$y" click 1 || e2e_fail "could not click $1"
+}
+
+# Clicks a button by name, in the middle of its place in the layout.
+e2e_click() {
+    e2e_button_centre "$1"
+    xdotool mousemove --window "$WID" "$BUTTON_X" "$BUTTON_Y" click 1 || e2e_fail "could not click $1"
 }
 
 # Presses keys in the window. The scroll bar has the focus while it is shown:
@@ -348,6 +362,27 @@ e2e_watch() {
     kill "$watcher" 2>/dev/null
     wait "$watcher" 2>/dev/null
     return 0
+}
+
+# e2e_count_down_at_rates TIMEOUT_S RATE_FOR: watches the count down to no
+# seconds left on a faked wall clock (e2e_faketime_env), moving it at the speed
+# that RATE_FOR SECONDS_LEFT puts in WANT, from x1 on; each change is logged
+# with the sounds the sound server has had so far, when there is one.
+e2e_count_down_at_rates() {
+    E2E_RATE_FOR=$2
+    E2E_RATE=1
+    e2e_watch "$1" e2e_follow_rate
+}
+e2e_follow_rate() {
+    "$E2E_RATE_FOR" "$1"
+    if [ "$WANT" != "$E2E_RATE" ]; then
+        E2E_RATE=$WANT
+        e2e_set_faketime "+0 x$E2E_RATE"
+        local sounds=""
+        ! declare -F sound_server_count >/dev/null || sounds="; $(sound_server_count) sounds so far"
+        e2e_log "at ${1}s left: x$E2E_RATE$sounds"
+    fi
+    [ "$1" -gt 0 ]
 }
 
 # Closes the window as a click on its close button does.

@@ -14,16 +14,13 @@ e2e_need orca speech-dispatcher openbox xprop python3
     { echo "e2e: speech-dispatcher-espeak-ng not installed, skipping"; exit 77; }
 HEARD=$(dirname "${BASH_SOURCE[0]}")/orca_heard.py
 
-# Nothing of the desktop this runs from: a home of its own, settings in
-# memory, English messages, X11 at scale 1.
-export HOME=$E2E_DIR/home
+# Nothing of the desktop this runs from (beyond what the harness pins): the
+# reader's folders in the test's home, settings in memory, English messages,
+# no accessibility or speech bus of the desktop's.
 export XDG_CONFIG_HOME=$HOME/.config XDG_DATA_HOME=$HOME/.local/share XDG_CACHE_HOME=$HOME/.cache
 mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME/orca" "$XDG_CACHE_HOME"
-export GSETTINGS_BACKEND=memory LANG=C.UTF-8 LC_ALL=C.UTF-8 QT_QPA_PLATFORM=xcb
-unset LANGUAGE WAYLAND_DISPLAY QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_AUTO_SCREEN_SCALE_FACTOR \
-    QT_ENABLE_HIGHDPI_SCALING QT_FONT_DPI QT_ACCESSIBILITY QT_LINUX_ACCESSIBILITY_ALWAYS_ON \
-    AT_SPI_BUS_ADDRESS NO_AT_BRIDGE GTK_MODULES SPEECHD_ADDRESS XDG_CURRENT_DESKTOP XDG_SESSION_TYPE \
-    XDG_SESSION_DESKTOP DESKTOP_SESSION
+export GSETTINGS_BACKEND=memory LANG=C.UTF-8 LC_ALL=C.UTF-8
+unset LANGUAGE AT_SPI_BUS_ADDRESS NO_AT_BRIDGE GTK_MODULES SPEECHD_ADDRESS XDG_SESSION_DESKTOP
 
 ORCA_LOG=$E2E_DIR/orca.log
 

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <memory>
 
+#include "tests/fakes/named_control.h"
 #include "picture.h"
 #include "shape.h"
 #include "tform9.h"
@@ -88,10 +89,7 @@ private:
     template <typename T = QWidget>
     T* child(const char* name) const
     {
-        T* w = m_form->findChild<T*>(QString::fromLatin1(name));
-        if (!w)
-            qFatal("no control named %s", name);
-        return w;
+        return namedControl<T>(*m_form, name);
     }
     QRect inWindow(const char* name) const;
     QRect scaled(QRect r) const;

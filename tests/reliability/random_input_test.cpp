@@ -22,6 +22,7 @@
 #include <map>
 #include <random>
 
+#include "tests/fakes/named_control.h"
 #include "tform9.h"
 #include "picture.h"
 #include "shape.h"
@@ -97,10 +98,7 @@ private:
     template <typename T>
     T* child(const char* name) const
     {
-        T* w = m_form->findChild<T*>(QString::fromLatin1(name));
-        if (!w)
-            qFatal("no control named %s", name);
-        return w;
+        return namedControl<T>(*m_form, name);
     }
 
     Row row() const;

@@ -19,8 +19,6 @@ done
 unzip -q "$ZIP" -d "$E2E_DIR/unpacked" || e2e_fail "could not unzip $ZIP"
 PROGRAM=$(echo "$E2E_DIR"/unpacked/*/talvenor-countdown.exe)
 [ -f "$PROGRAM" ] || e2e_fail "no talvenor-countdown.exe in the zip's folder"
-export HOME=$E2E_DIR/home
-mkdir -p "$HOME"
 
 e2e_start_display
 # Wine hands web addresses to xdg-open: a stand-in first on PATH records them.
