@@ -10,7 +10,7 @@
 #include <QUrl>
 #include <memory>
 
-#include "tests/fakes/named_control.h"
+#include "tests/fakes/window_probe.h"
 #include "app_resources.h"
 #include "tform9.h"
 #include "picture.h"
@@ -71,8 +71,8 @@ private:
     {
         return namedControl<T>(*m_form, name);
     }
-    QString shown() const;  // "HH:MM SS" as the six digit labels show it
-    QString buttons() const;
+    QString shown() const { return clockShown(*m_form); }
+    QString buttons() const { return buttonStates(*m_form); }
     void jumpTo(int counter);  // moves the clock so the run catches up to this value
     QColor pixelIn(const char* name, QPoint at) const;
 
@@ -92,22 +92,6 @@ void WindowTest::init()
 void WindowTest::cleanup()
 {
     m_form.reset();
-}
-
-QString WindowTest::shown() const
-{
-    const auto t = [this](const char* n) { return child<TextLabel>(n)->text(); };
-    return t("hour0") + t("hour1") + ':' + t("minute0") + t("minute1") + ' ' + t("second0") +
-           t("second1");
-}
-
-// START, PAUSE, RESET: '+' enabled, '-' disabled; then the pause caption.
-QString WindowTest::buttons() const
-{
-    QString out;
-    for (const char* n : {"btnStart", "btnPause", "btnReset"})
-        out += child<QPushButton>(n)->isEnabled() ? '+' : '-';
-    return out + ' ' + child<QPushButton>("btnPause")->text();
 }
 
 void WindowTest::jumpTo(int counter)

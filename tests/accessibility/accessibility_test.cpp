@@ -14,7 +14,7 @@
 #include <QUrl>
 #include <memory>
 
-#include "tests/fakes/named_control.h"
+#include "tests/fakes/window_probe.h"
 #include "accessibility.h"
 #include "platform/web_page.h"
 #include "tform9.h"

@@ -76,8 +76,7 @@ run_to_end 300
 chime=$(sound_server_files | head -n 1)
 [[ $chime == */talvenor-countdown/chime.wav ]] || e2e_fail "the first sound came from '$chime', not the chime"
 expect_files "without a theme" "$chime" 7
-e2e_close_window
-e2e_wait_exit "$PROGRAM_PID" 20 || e2e_fail "the program did not end at the close"
+e2e_close_and_wait_exit
 
 e2e_log "installed, no sound theme in reach"
 prefix=$E2E_DIR/prefix
@@ -90,8 +89,7 @@ e2e_key Home
 e2e_wait_for 10 "clock=00:01 00"
 run_to_end 120
 expect_files "installed" "$prefix/share/talvenor-countdown/chime.wav" 5
-e2e_close_window
-e2e_wait_exit "$PROGRAM_PID" 20 || e2e_fail "the program did not end at the close"
+e2e_close_and_wait_exit
 PROGRAM=$built
 
 e2e_log "the freedesktop theme in reach"

@@ -390,6 +390,14 @@ e2e_close_window() {
     "$WINDOW_CLOSE" "$WID" || e2e_fail "could not close the window"
 }
 
+# Closes the window and waits for the program to end with status 0.
+e2e_close_and_wait_exit() {
+    e2e_close_window
+    local status=0
+    e2e_wait_exit "$PROGRAM_PID" 20 || status=$?
+    [ "$status" -eq 0 ] || e2e_fail "closing the window: exit status $status (124: still running)"
+}
+
 # The processes started by the program, children and their children.
 e2e_descendants() {
     local pid=$1 child

@@ -60,10 +60,7 @@ expect_calls() {
 }
 
 close_mid_run() {
-    local status=0
-    e2e_close_window
-    e2e_wait_exit "$PROGRAM_PID" 20 || status=$?
-    [ "$status" -eq 0 ] || e2e_fail "closing: exit status $status"
+    e2e_close_and_wait_exit
     local deadline=$((SECONDS + 10))
     until [ "$(calls | sed 's/.*active=//')" = 0 ]; do
         [ $SECONDS -lt $deadline ] || e2e_fail "an inhibition is left after the close: $(cat "$FAKE_LOG")"

@@ -78,8 +78,7 @@ run_with() {
     e2e_click START
     e2e_wait_for 10 "clock=00:29 5?" start=off
     stays_off "running again" 4
-    e2e_close_window
-    e2e_wait_exit "$PROGRAM_PID" 20 || e2e_fail "the program did not end at the close"
+    e2e_close_and_wait_exit
     comes_on "after the close" 10
 }
 

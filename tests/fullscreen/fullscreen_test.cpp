@@ -16,7 +16,7 @@
 #include <cmath>
 #include <memory>
 
-#include "tests/fakes/named_control.h"
+#include "tests/fakes/window_probe.h"
 #include "picture.h"
 #include "shape.h"
 #include "tform9.h"
@@ -95,7 +95,7 @@ private:
     QRect scaled(QRect r) const;
     void enterFullScreen();
     void clickAt(const char* name);
-    QString shown() const;
+    QString shown() const { return clockShown(*m_form); }
 
     QRect m_screen;
     double m_scale = 0;
@@ -148,13 +148,6 @@ QRect FullScreenTest::scaled(QRect r) const
     return QRect(QPoint(qRound(at(r.left())), qRound(at(r.top()))) + m_offset,
                  QPoint(qRound(at(r.left() + r.width())) - 1, qRound(at(r.top() + r.height())) - 1) +
                      m_offset);
-}
-
-QString FullScreenTest::shown() const
-{
-    const auto t = [this](const char* n) { return child<TextLabel>(n)->text(); };
-    return t("hour0") + t("hour1") + ':' + t("minute0") + t("minute1") + ' ' + t("second0") +
-           t("second1");
 }
 
 void FullScreenTest::enterFullScreen()
@@ -287,12 +280,7 @@ void FullScreenTest::logoFittedAgainFromItsSource()
 void FullScreenTest::runByMouseAndKeysAtFullScreen()
 {
     enterFullScreen();
-    const auto buttons = [this] {
-        QString out;
-        for (const char* n : {"btnStart", "btnPause", "btnReset"})
-            out += child<QPushButton>(n)->isEnabled() ? '+' : '-';
-        return out + ' ' + child<QPushButton>("btnPause")->text();
-    };
+    const auto buttons = [this] { return buttonStates(*m_form); };
     // The scroll bar keeps its keys: Right adds a minute.
     QTest::keyClick(m_form->windowHandle(), Qt::Key_Right);
     QCOMPARE(shown(), QStringLiteral("00:31 00"));

@@ -22,7 +22,7 @@
 #include <map>
 #include <random>
 
-#include "tests/fakes/named_control.h"
+#include "tests/fakes/window_probe.h"
 #include "tform9.h"
 #include "picture.h"
 #include "shape.h"
