@@ -17,7 +17,14 @@ namespace platform {
 
 namespace {
 
-const QString kReason = QStringLiteral("A countdown is shown");
+// Shown by the desktop beside the program's name; translated where it is sent,
+// once the program's translations are loaded.
+const char* const kReason = QT_TRANSLATE_NOOP("platform", "A countdown is shown");
+
+QString reason()
+{
+    return QCoreApplication::translate("platform", kReason);
+}
 
 // The desktop's own screen saver service (KDE, Xfce, GNOME, Cinnamon, MATE …).
 const QString kSaverService = QStringLiteral("org.freedesktop.ScreenSaver");
@@ -97,7 +104,7 @@ struct ScreenKeeper::System {
             QDBusMessage call = QDBusMessage::createMethodCall(kSaverService, kSaverPath,
                                                                kSaverService,
                                                                QStringLiteral("Inhibit"));
-            call << QCoreApplication::applicationName() << kReason;
+            call << QCoreApplication::applicationName() << reason();
             await(call, [this](const QDBusMessage& reply) {
                 cookie = reply.arguments().value(0).toUInt();
             });
@@ -108,7 +115,7 @@ struct ScreenKeeper::System {
                                                                kPortalInhibit,
                                                                QStringLiteral("Inhibit"));
             call << QString() << (kPortalIdle | kPortalSuspend)
-                 << QVariantMap{{QStringLiteral("reason"), kReason}};
+                 << QVariantMap{{QStringLiteral("reason"), reason()}};
             await(call, [this](const QDBusMessage& reply) {
                 request = reply.arguments().value(0).value<QDBusObjectPath>().path();
             });

@@ -1,5 +1,6 @@
 #include "accessibility.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QKeyEvent>
 #include <QPushButton>
@@ -19,43 +20,41 @@ QHash<const QWidget*, WindowAccessibility*>& owners()
     return byForm;
 }
 
-QString counted(int n, const char* one, const char* many)
-{
-    return QString::number(n) + QLatin1Char(' ') + QLatin1String(n == 1 ? one : many);
-}
-
 const char* const buttonNames[] = {"btnStart", "btnPause", "btnReset"};
 
 }  // namespace
 
 QString timeLeftInWords(int secondsLeft)
 {
+    //: The clock at zero, as a screen reader says it.
     if (secondsLeft <= 0)
-        return QStringLiteral("No time left");
+        return QCoreApplication::translate("accessibility", "No time left");
     const int hours = secondsLeft / 3600;
     const int minutes = secondsLeft / 60 % 60;
     const int seconds = secondsLeft % 60;
     QStringList parts;
     if (hours > 0)
-        parts << counted(hours, "hour", "hours");
+        parts << QCoreApplication::translate("accessibility", "%n hour(s)", nullptr, hours);
     if (minutes > 0)
-        parts << counted(minutes, "minute", "minutes");
+        parts << QCoreApplication::translate("accessibility", "%n minute(s)", nullptr, minutes);
     if (seconds > 0)
-        parts << counted(seconds, "second", "seconds");
-    return parts.join(QLatin1Char(' ')) + QStringLiteral(" left");
+        parts << QCoreApplication::translate("accessibility", "%n second(s)", nullptr, seconds);
+    //: The time left on the clock, as a screen reader says it; %1 is "1 hour 5 minutes".
+    return QCoreApplication::translate("accessibility", "%1 left")
+        .arg(parts.join(QLatin1Char(' ')));
 }
 
 QString runStateInWords(countdown::RunState state)
 {
     switch (state) {
         case countdown::RunState::Idle:
-            return QStringLiteral("Not started");
+            return QCoreApplication::translate("accessibility", "Not started");
         case countdown::RunState::Running:
-            return QStringLiteral("Counting down");
+            return QCoreApplication::translate("accessibility", "Counting down");
         case countdown::RunState::Paused:
-            return QStringLiteral("Paused");
+            return QCoreApplication::translate("accessibility", "Paused");
         case countdown::RunState::Ended:
-            return QStringLiteral("Time is up");
+            return QCoreApplication::translate("accessibility", "Time is up");
     }
     return {};
 }
@@ -93,15 +92,19 @@ WindowAccessibility::~WindowAccessibility()
 void WindowAccessibility::describeControls()
 {
     auto* bar = m_form.findChild<QScrollBar*>(QStringLiteral("sbSetClock"));
-    bar->setAccessibleName(QStringLiteral("Minutes"));
-    bar->setAccessibleDescription(QStringLiteral("Length of the countdown, 1 to 180 minutes"));
+    //: The name of the scroll bar that sets the minutes.
+    bar->setAccessibleName(QCoreApplication::translate("accessibility", "Minutes"));
+    bar->setAccessibleDescription(
+        QCoreApplication::translate("accessibility", "Length of the countdown, 1 to 180 minutes"));
     bar->installEventFilter(this);
 
     // The buttons keep their captions as names, so PAUSE reads RESUME when it says so.
     const QString descriptions[] = {
-        QStringLiteral("Starts the countdown"),
-        QStringLiteral("Pauses the countdown, or resumes it"),
-        QStringLiteral("Stops the countdown and sets the clock back to the minutes chosen")};
+        QCoreApplication::translate("accessibility", "Starts the countdown"),
+        QCoreApplication::translate("accessibility", "Pauses the countdown, or resumes it"),
+        QCoreApplication::translate("accessibility",
+                                    "Stops the countdown and sets the clock back to the minutes "
+                                    "chosen")};
     for (int i = 0; i < 3; ++i) {
         auto* button = m_form.findChild<QPushButton*>(QLatin1String(buttonNames[i]));
         button->setAccessibleDescription(descriptions[i]);
@@ -120,16 +123,19 @@ QAccessibleInterface* WindowAccessibility::liveRegion() const
 void WindowAccessibility::runStarted()
 {
     m_lastCounted = m_engine.state().Counter;
-    announce(QStringLiteral("Countdown started, ") + timeLeftInWords(m_lastCounted));
+    //: %1 is the time left in words, "16 minutes left".
+    announce(QCoreApplication::translate("accessibility", "Countdown started, %1")
+                 .arg(timeLeftInWords(m_lastCounted)));
 }
 
 void WindowAccessibility::pauseToggled()
 {
     const QString left = timeLeftInWords(m_engine.state().Counter);
+    //: Announced at PAUSE and at RESUME; %1 is the time left in words.
     if (m_engine.runState() == countdown::RunState::Paused)
-        announce(QStringLiteral("Countdown paused, ") + left);
+        announce(QCoreApplication::translate("accessibility", "Countdown paused, %1").arg(left));
     else if (m_engine.runState() == countdown::RunState::Running)
-        announce(QStringLiteral("Countdown resumed, ") + left);
+        announce(QCoreApplication::translate("accessibility", "Countdown resumed, %1").arg(left));
 }
 
 void WindowAccessibility::polled()
@@ -139,7 +145,7 @@ void WindowAccessibility::polled()
         return;  // most polls count nothing
     m_lastCounted = left;
     if (m_engine.runState() == countdown::RunState::Ended)
-        announce(QStringLiteral("Time is up"));
+        announce(QCoreApplication::translate("accessibility", "Time is up"));
     else if (countdown::phaseFor(left).sound)
         announce(timeLeftInWords(left));  // the warnings come with the warning sounds
 }

@@ -1,6 +1,7 @@
 #include "accessible_parts.h"
 
 #include <QAccessibleWidget>
+#include <QCoreApplication>
 #include <QStringList>
 
 #include "accessibility.h"
@@ -63,12 +64,14 @@ public:
             return clockText(t);
         if (part == Part::logo || part == Part::stripLine) {
             if (t == QAccessible::Name)
-                return part == Part::logo ? QStringLiteral("Talvenor logo")
-                                          : static_cast<TextLabel*>(widget())->text();
+                return part == Part::logo
+                           ? QCoreApplication::translate("accessibility", "Talvenor logo")
+                           : static_cast<TextLabel*>(widget())->text();
             // The logo says what its tooltip says; the lines say where they lead.
             if (t == QAccessible::Description)
                 return part == Part::logo ? static_cast<Picture*>(widget())->hint()
-                                          : QStringLiteral("Opens the maker's web page");
+                                          : QCoreApplication::translate(
+                                                "accessibility", "Opens the maker's web page");
         }
         return QAccessibleWidget::text(t);
     }

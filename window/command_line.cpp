@@ -1,29 +1,46 @@
 #include "command_line.h"
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
 
 namespace {
 
 const QString program = QStringLiteral("talvenor-countdown");
-const QString summary =
-    QStringLiteral("the options are --minutes N, --start, --fullscreen, --screen N|NAME, --help, "
-                   "--version");
+
+// Translated when needed: the translations are loaded with the application,
+// after any static is made.
+QString summary()
+{
+    //: After an error. The option names and what they take (N, NAME) stay as they are.
+    return QCoreApplication::translate(
+        "command line",
+        "the options are --minutes N, --start, --fullscreen, --screen N|NAME, --help, --version");
+}
+
+// A value as the user typed it, quoted.
+QString quoted(const QString& value)
+{
+    //: A value the user typed, or a screen's name, in quotation marks.
+    return QCoreApplication::translate("command line", "\"%1\"").arg(value);
+}
 
 QString minutesAccepted()
 {
-    return QStringLiteral("a whole number of minutes from %1 to %2")
+    return QCoreApplication::translate("command line", "a whole number of minutes from %1 to %2")
         .arg(CommandLine::minMinutes)
         .arg(CommandLine::maxMinutes);
 }
 
 QString screensAccepted(const QStringList& names)
 {
-    QStringList quoted;
-    for (const QString& name : names)
-        quoted << QLatin1Char('"') + name + QLatin1Char('"');
-    return QStringLiteral("a screen number from 0 to %1 or a screen name (%2)")
+    QStringList all;
+    for (const QString& name : names) all << quoted(name);
+    //: %1 is the last screen number, %2 the screens' names, each quoted.
+    return QCoreApplication::translate("command line",
+                                       "a screen number from 0 to %1 or a screen name (%2)")
         .arg(names.size() - 1)
-        .arg(quoted.join(QStringLiteral(", ")));
+        //: Between the quoted screen names.
+        .arg(all.join(QCoreApplication::translate("command line", ", ")));
 }
 
 CommandLine bad(const QString& line)
@@ -57,46 +74,57 @@ int screenIndex(const QString& value, const QStringList& names)
 CommandLine readCommandLine(const QStringList& arguments, const QStringList& screenNames)
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("A classroom countdown timer: set the minutes, press START."));
+    //: --help's first line. START is the button's caption, the same in every language.
+    parser.setApplicationDescription(QCoreApplication::translate(
+        "command line", "A classroom countdown timer: set the minutes, press START."));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
     const QCommandLineOption minutes(
         QStringLiteral("minutes"),
-        QStringLiteral("Minutes to count down, %1 to %2 (default 30).")
+        QCoreApplication::translate("command line", "Minutes to count down, %1 to %2 (default 30).")
             .arg(CommandLine::minMinutes)
             .arg(CommandLine::maxMinutes),
         QStringLiteral("N"));
-    const QCommandLineOption start(QStringLiteral("start"),
-                                   QStringLiteral("Start counting as soon as the window is up."));
-    const QCommandLineOption fullScreen(QStringLiteral("fullscreen"),
-                                        QStringLiteral("Open in the full-screen projector view."));
+    const QCommandLineOption start(
+        QStringLiteral("start"),
+        QCoreApplication::translate("command line", "Start counting as soon as the window is up."));
+    const QCommandLineOption fullScreen(
+        QStringLiteral("fullscreen"),
+        QCoreApplication::translate("command line", "Open in the full-screen projector view."));
     const QCommandLineOption screen(
         QStringLiteral("screen"),
-        QStringLiteral("The screen to show the timer on: its number (0 is the first) or its name."),
+        QCoreApplication::translate(
+            "command line",
+            "The screen to show the timer on: its number (0 is the first) or its name."),
+        // As N, kept in every language: Qt lines --help's columns up by
+        // characters, and wide ones would push the column out of line.
         QStringLiteral("N|NAME"));
     parser.addOptions({minutes, start, fullScreen, screen});
 
     if (!parser.parse(arguments)) {
         if (!parser.unknownOptionNames().isEmpty()) {
             const QString name = parser.unknownOptionNames().constFirst();
-            return bad(QStringLiteral("unknown option %1%2; ")
-                           .arg(name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--"),
-                                name) +
-                       summary);
+            //: %1 is the option as typed, %2 the list of options.
+            return bad(
+                QCoreApplication::translate("command line", "unknown option %1; %2")
+                    .arg((name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name,
+                         summary()));
         }
         // A value option given last, with nothing after it.
         const QString error = parser.errorText();
         if (error.contains(QStringLiteral("screen")))
-            return bad(QStringLiteral("--screen needs a value: ") + screensAccepted(screenNames));
+            return bad(QCoreApplication::translate("command line", "--screen needs a value: %1")
+                           .arg(screensAccepted(screenNames)));
         if (error.contains(QStringLiteral("minutes")))
-            return bad(QStringLiteral("--minutes needs a value: ") + minutesAccepted());
-        return bad(error + QStringLiteral("; ") + summary);
+            return bad(QCoreApplication::translate("command line", "--minutes needs a value: %1")
+                           .arg(minutesAccepted()));
+        //: %1 is Qt's own message, which ends in a full stop; %2 the list of options.
+        return bad(QCoreApplication::translate("command line", "%1; %2").arg(error, summary()));
     }
     if (!parser.positionalArguments().isEmpty())
-        return bad(QStringLiteral("unexpected argument \"%1\"; ")
-                       .arg(parser.positionalArguments().constFirst()) +
-                   summary);
+        //: %1 is the argument, quoted; %2 the list of options.
+        return bad(QCoreApplication::translate("command line", "unexpected argument %1; %2")
+                       .arg(quoted(parser.positionalArguments().constFirst()), summary()));
     if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all")))
         return done(parser.helpText());
     if (parser.isSet(version))
@@ -110,15 +138,16 @@ CommandLine readCommandLine(const QStringList& arguments, const QStringList& scr
         result.minutes = value.toInt(&isNumber);
         if (!isNumber || result.minutes < CommandLine::minMinutes ||
             result.minutes > CommandLine::maxMinutes)
-            return bad(QStringLiteral("--minutes takes %1, not \"%2\"")
-                           .arg(minutesAccepted(), value));
+            //: %1 is what it takes, %2 the value given, quoted.
+            return bad(QCoreApplication::translate("command line", "--minutes takes %1, not %2")
+                           .arg(minutesAccepted(), quoted(value)));
     }
     if (parser.isSet(screen)) {
         const QString value = parser.value(screen);
         result.screen = screenIndex(value, screenNames);
         if (result.screen < 0)
-            return bad(QStringLiteral("--screen takes %1, not \"%2\"")
-                           .arg(screensAccepted(screenNames), value));
+            return bad(QCoreApplication::translate("command line", "--screen takes %1, not %2")
+                           .arg(screensAccepted(screenNames), quoted(value)));
     }
     result.start = parser.isSet(start);
     result.fullScreen = parser.isSet(fullScreen);

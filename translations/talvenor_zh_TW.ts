@@ -1,0 +1,181 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="zh_TW">
+<context>
+    <name>accessibility</name>
+    <message>
+        <source>No time left</source>
+        <extracomment>The clock at zero, as a screen reader says it.</extracomment>
+        <translation>時間到</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n hour(s)</source>
+        <translation>
+            <numerusform>%n 小時</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n minute(s)</source>
+        <translation>
+            <numerusform>%n 分鐘</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n second(s)</source>
+        <translation>
+            <numerusform>%n 秒</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1 left</source>
+        <extracomment>The time left on the clock, as a screen reader says it; %1 is &quot;1 hour 5 minutes&quot;.</extracomment>
+        <translation>剩下 %1</translation>
+    </message>
+    <message>
+        <source>Not started</source>
+        <translation>尚未開始</translation>
+    </message>
+    <message>
+        <source>Counting down</source>
+        <translation>倒數中</translation>
+    </message>
+    <message>
+        <source>Paused</source>
+        <translation>已暫停</translation>
+    </message>
+    <message>
+        <source>Time is up</source>
+        <translation>時間到</translation>
+    </message>
+    <message>
+        <source>Minutes</source>
+        <extracomment>The name of the scroll bar that sets the minutes.</extracomment>
+        <translation>分鐘數</translation>
+    </message>
+    <message>
+        <source>Length of the countdown, 1 to 180 minutes</source>
+        <translation>倒數的時間長度，1 到 180 分鐘</translation>
+    </message>
+    <message>
+        <source>Starts the countdown</source>
+        <translation>開始倒數</translation>
+    </message>
+    <message>
+        <source>Pauses the countdown, or resumes it</source>
+        <translation>暫停倒數，或繼續倒數</translation>
+    </message>
+    <message>
+        <source>Stops the countdown and sets the clock back to the minutes chosen</source>
+        <translation>停止倒數，並把時間重設為選定的分鐘數</translation>
+    </message>
+    <message>
+        <source>Countdown started, %1</source>
+        <extracomment>%1 is the time left in words, &quot;16 minutes left&quot;.</extracomment>
+        <translation>開始倒數，%1</translation>
+    </message>
+    <message>
+        <source>Countdown paused, %1</source>
+        <extracomment>Announced at PAUSE and at RESUME; %1 is the time left in words.</extracomment>
+        <translation>暫停倒數，%1</translation>
+    </message>
+    <message>
+        <source>Countdown resumed, %1</source>
+        <translation>繼續倒數，%1</translation>
+    </message>
+    <message>
+        <source>Talvenor logo</source>
+        <translation>Talvenor 標誌</translation>
+    </message>
+    <message>
+        <source>Opens the maker&apos;s web page</source>
+        <translation>開啟製作者的網頁</translation>
+    </message>
+</context>
+<context>
+    <name>command line</name>
+    <message>
+        <source>the options are --minutes N, --start, --fullscreen, --screen N|NAME, --help, --version</source>
+        <extracomment>After an error. The option names and what they take (N, NAME) stay as they are.</extracomment>
+        <translation>可用的選項有 --minutes N、--start、--fullscreen、--screen N|NAME、--help、--version</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot;</source>
+        <extracomment>A value the user typed, or a screen&apos;s name, in quotation marks.</extracomment>
+        <translation>「%1」</translation>
+    </message>
+    <message>
+        <source>a whole number of minutes from %1 to %2</source>
+        <translation>%1 到 %2 之間的整數分鐘數</translation>
+    </message>
+    <message>
+        <source>a screen number from 0 to %1 or a screen name (%2)</source>
+        <extracomment>%1 is the last screen number, %2 the screens&apos; names, each quoted.</extracomment>
+        <translation>0 到 %1 的螢幕編號或螢幕名稱（%2）</translation>
+    </message>
+    <message>
+        <source>, </source>
+        <extracomment>Between the quoted screen names.</extracomment>
+        <translation>、</translation>
+    </message>
+    <message>
+        <source>A classroom countdown timer: set the minutes, press START.</source>
+        <extracomment>--help&apos;s first line. START is the button&apos;s caption, the same in every language.</extracomment>
+        <translation>課堂用的倒數計時器：設定分鐘數，按下 START。</translation>
+    </message>
+    <message>
+        <source>Minutes to count down, %1 to %2 (default 30).</source>
+        <translation>倒數的分鐘數，%1 到 %2（預設 30）。</translation>
+    </message>
+    <message>
+        <source>Start counting as soon as the window is up.</source>
+        <translation>視窗一出現就開始倒數。</translation>
+    </message>
+    <message>
+        <source>Open in the full-screen projector view.</source>
+        <translation>以全螢幕的投影畫面開啟。</translation>
+    </message>
+    <message>
+        <source>The screen to show the timer on: its number (0 is the first) or its name.</source>
+        <translation>顯示計時器的螢幕：螢幕編號（第一個是 0）或螢幕名稱。</translation>
+    </message>
+    <message>
+        <source>unknown option %1; %2</source>
+        <extracomment>%1 is the option as typed, %2 the list of options.</extracomment>
+        <translation>無法辨識的選項 %1；%2</translation>
+    </message>
+    <message>
+        <source>--screen needs a value: %1</source>
+        <translation>--screen 後面要接一個值：%1</translation>
+    </message>
+    <message>
+        <source>--minutes needs a value: %1</source>
+        <translation>--minutes 後面要接一個值：%1</translation>
+    </message>
+    <message>
+        <source>%1; %2</source>
+        <extracomment>%1 is Qt&apos;s own message, which ends in a full stop; %2 the list of options.</extracomment>
+        <translation>%1%2</translation>
+    </message>
+    <message>
+        <source>unexpected argument %1; %2</source>
+        <extracomment>%1 is the argument, quoted; %2 the list of options.</extracomment>
+        <translation>多出的參數%1；%2</translation>
+    </message>
+    <message>
+        <source>--minutes takes %1, not %2</source>
+        <extracomment>%1 is what it takes, %2 the value given, quoted.</extracomment>
+        <translation>--minutes 要接 %1，不能是%2</translation>
+    </message>
+    <message>
+        <source>--screen takes %1, not %2</source>
+        <translation>--screen 要接 %1，不能是%2</translation>
+    </message>
+</context>
+<context>
+    <name>platform</name>
+    <message>
+        <source>A countdown is shown</source>
+        <translation>正在顯示倒數計時</translation>
+    </message>
+</context>
+</TS>
