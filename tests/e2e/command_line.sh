@@ -66,6 +66,27 @@ for want in "--minutes <N>" "--start" "--fullscreen" "--screen <N|NAME>" "--vers
 done
 [ ! -s "$E2E_DIR/err" ] || e2e_fail "--help wrote to stderr: $(cat "$E2E_DIR/err")"
 
+# In Traditional Chinese where the user's locale says so (compiled for the
+# tests into TEST_LOCALES): the program's texts and Qt's own headings.
+chinese=(LOCPATH="$TEST_LOCALES" LANG=zh_TW.UTF-8)
+env "${chinese[@]}" "$PROGRAM" --help >"$E2E_DIR/out" 2>"$E2E_DIR/err" ||
+    e2e_fail "--help in Chinese ended with status $?"
+for want in "用法：" "課堂用的倒數計時器：設定分鐘數，按下 START。" "選項：" \
+    "--minutes <N>      倒數的分鐘數，1 到 180（預設 30）。" "--fullscreen       以全螢幕的投影畫面開啟。"; do
+    grep -qF -- "$want" "$E2E_DIR/out" || e2e_fail "--help in Chinese lacks '$want': $(cat "$E2E_DIR/out")"
+done
+[ ! -s "$E2E_DIR/err" ] || e2e_fail "--help in Chinese wrote to stderr: $(cat "$E2E_DIR/err")"
+# The console without a display answers in Chinese too.
+console=$(env -u DISPLAY QT_QPA_PLATFORM= "${chinese[@]}" timeout 30 "$PROGRAM" --help 2>&1) ||
+    e2e_fail "--help in Chinese without a display ended with status $?"
+grep -qF "課堂用的倒數計時器" <<<"$console" || e2e_fail "--help in Chinese without a display: $console"
+env "${chinese[@]}" timeout 30 "$PROGRAM" --minutes 0 >"$E2E_DIR/out" 2>"$E2E_DIR/err"
+status=$?
+[ "$status" -eq 2 ] || e2e_fail "--minutes 0 in Chinese ended with status $status"
+want="talvenor-countdown: --minutes 要接 1 到 180 之間的整數分鐘數，不能是「0」"
+[ "$(cat "$E2E_DIR/err")" = "$want" ] || e2e_fail "--minutes 0 in Chinese printed '$(cat "$E2E_DIR/err")'"
+e2e_log "in Chinese: --help, and --minutes 0 -> $want"
+
 sleep 0.5
 if grep -q MapNotify "$E2E_DIR/maps"; then
     e2e_fail "a bad command line, --help or --version mapped a window: $(grep -A3 MapNotify "$E2E_DIR/maps" | head)"
