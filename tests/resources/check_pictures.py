@@ -6,6 +6,7 @@ usage: check_pictures.py RESOURCES_DIR"""
 
 import configparser
 import os
+import re
 import sys
 
 sys.dont_write_bytecode = True  # keep the source tree clean
@@ -101,6 +102,8 @@ def check_desktop_entry(path):
     # The icon is found by name in the hicolor theme this package installs.
     check(d.get("Icon") == APP, f"desktop entry: Icon {d.get('Icon')!r}, want {APP}")
     check({"Education", "Utility"} <= set(d.get("Categories", "").split(";")), "desktop entry: categories")
+    for key in ("Name", "GenericName", "Comment"):
+        check(bool(d.get(f"{key}[zh_TW]")), f"desktop entry: no {key}[zh_TW]")
     # Each action the launcher offers has its section, a name and a command of the program.
     actions = [a for a in d.get("Actions", "").split(";") if a]
     check(len(actions) == 3, f"desktop entry: actions {actions}, want one each for 10, 45 and 90 minutes")
@@ -108,6 +111,10 @@ def check_desktop_entry(path):
         section = f"Desktop Action {action}"
         a = entry[section] if entry.has_section(section) else {}
         check(bool(a.get("Name")), f"desktop entry: {section} has no name")
+        # The launcher in Traditional Chinese names the same minutes.
+        minutes = re.findall(r"\d+", a.get("Name", ""))
+        check(re.findall(r"\d+", a.get("Name[zh_TW]", "")) == minutes and bool(minutes),
+              f"desktop entry: {section} Name[zh_TW] {a.get('Name[zh_TW]')!r} does not name {minutes}")
         check(a.get("Exec", "").split()[:1] == [APP], f"desktop entry: {section} does not start {APP}")
 
 
