@@ -9,7 +9,8 @@ that an earlier pattern caught (the time left at a pause, heard again at the
 resume). Passes when each was spoken exactly once, in that order, while
 Orca's focus was on a push button, and when nothing else spoken from the
 first announcement on tells a time: no digits, no "left", no "Time is up",
-so no speech per second. Prints what was spoken from the first one on.
+so no speech per second (in English or in Traditional Chinese: "剩下", "時間到").
+Prints what was spoken from the first one on.
 """
 
 import re
@@ -17,7 +18,9 @@ import sys
 
 SPOKEN = re.compile(r" - SPEECH OUTPUT: '(.*)' ?\{.*\}$")
 FOCUS = re.compile(r" - ORCA: Changing locusOfFocus from .* to \[([^|\]]+) \| ([^\]]*)\]")
-TELLS_TIME = re.compile(r"[0-9]|\bleft\b|time is up", re.IGNORECASE)
+TELLS_TIME = re.compile(r"[0-9]|\bleft\b|time is up|剩下|時間到", re.IGNORECASE)
+# What Orca says as it ends, in the languages the test runs in.
+ORCA_OFF = {"Screen reader off.", "螢幕閱讀器關閉。"}
 
 
 def read(log):
@@ -34,7 +37,7 @@ def read(log):
             spoken = SPOKEN.search(line)
             if spoken:
                 heard.append((focus, spoken.group(1)))
-                if spoken.group(1) == "Screen reader off.":
+                if spoken.group(1) in ORCA_OFF:
                     break  # what follows is Orca ending
     return heard
 
