@@ -6,7 +6,8 @@
 # calls: one inhibition at START, nothing more at PAUSE, RESUME or the end,
 # given back at RESET, taken again at the next START, and none left after a
 # close mid-run. A desktop slow to answer must not leave an inhibition behind
-# when RESET comes before the answer.
+# when RESET comes before the answer. On a Chinese desktop the reason it gives
+# is in Chinese.
 source "$(dirname "$0")/harness.sh"
 
 e2e_need dbus-daemon
@@ -141,4 +142,16 @@ start_fake portal
 whole_life
 # Idle (8) and suspend (4).
 grep -q "^Inhibit flags=12 " "$FAKE_LOG" || e2e_fail "not idle and suspend: $(cat "$FAKE_LOG")"
+stop_fake
+
+e2e_log "a Traditional Chinese desktop"
+RELEASE=UnInhibit
+start_fake saver
+e2e_start_program LOCPATH="$TEST_LOCALES" LANG=zh_TW.UTF-8
+e2e_wait_for 30 "clock=00:30 00" start=on
+e2e_click START
+expect_calls "start" "inhibit=1 release=0 active=1"
+# The desktop shows the reason to the teacher, in the teacher's language.
+grep -q "^Inhibit .*reason=正在顯示倒數計時 " "$FAKE_LOG" || e2e_fail "no reason in Chinese: $(cat "$FAKE_LOG")"
+close_mid_run
 stop_fake
