@@ -7,7 +7,7 @@
 
 namespace {
 
-// Built into the resources from translations/*.ts (window/CMakeLists.txt).
+// Built into the resources from translations/*.ts (translations/translations.cmake).
 const QString ownFolder = QStringLiteral(":/i18n");
 
 // The first of `name`_<language>.qm for the locale's languages in the first
