@@ -54,7 +54,8 @@ int screenIndex(const QString& value, const QStringList& names)
 
 }  // namespace
 
-CommandLine readCommandLine(const QStringList& arguments, const QStringList& screenNames)
+CommandLine readCommandLine(const QStringList& arguments,
+                            const std::optional<QStringList>& screenNames)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(
@@ -88,7 +89,9 @@ CommandLine readCommandLine(const QStringList& arguments, const QStringList& scr
         // A value option given last, with nothing after it.
         const QString error = parser.errorText();
         if (error.contains(QStringLiteral("screen")))
-            return bad(QStringLiteral("--screen needs a value: ") + screensAccepted(screenNames));
+            return screenNames ? bad(QStringLiteral("--screen needs a value: ") +
+                                     screensAccepted(*screenNames))
+                               : CommandLine{};
         if (error.contains(QStringLiteral("minutes")))
             return bad(QStringLiteral("--minutes needs a value: ") + minutesAccepted());
         return bad(error + QStringLiteral("; ") + summary);
@@ -113,12 +116,12 @@ CommandLine readCommandLine(const QStringList& arguments, const QStringList& scr
             return bad(QStringLiteral("--minutes takes %1, not \"%2\"")
                            .arg(minutesAccepted(), value));
     }
-    if (parser.isSet(screen)) {
+    if (parser.isSet(screen) && screenNames) {
         const QString value = parser.value(screen);
-        result.screen = screenIndex(value, screenNames);
+        result.screen = screenIndex(value, *screenNames);
         if (result.screen < 0)
             return bad(QStringLiteral("--screen takes %1, not \"%2\"")
-                           .arg(screensAccepted(screenNames), value));
+                           .arg(screensAccepted(*screenNames), value));
     }
     result.start = parser.isSet(start);
     result.fullScreen = parser.isSet(fullScreen);
