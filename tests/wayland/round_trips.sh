@@ -8,12 +8,6 @@
 source "$(dirname "$0")/../e2e/harness.sh"
 source "$(dirname "$0")/weston.sh"
 
-# click_button NAME: a click in the middle of a button in the window.
-click_button() {
-    e2e_button_centre "$1"
-    wl_click $((WIN_X + BUTTON_X)) $((WIN_Y + BUTTON_Y))
-}
-
 # The window whole, as it stood when it opened, showing the setting.
 wait_window_back() {
     wl_wait_window 20 "$place" "$(wl_title)" "clock=00:30 00" digits=blue outline=blue start=on \
@@ -31,9 +25,9 @@ wl_wait_window 60 "$(wl_title)" "clock=00:30 00" digits=blue start=on pause=off 
 place="at=$WIN_X,$WIN_Y"
 e2e_log "opened: $READING"
 
-click_button START
+wl_click_button START
 wl_wait_window 10 "$place" "clock=00:29 ??" start=off pause=on reset=on scrollbar=hidden frame=blue
-click_button PAUSE
+wl_click_button PAUSE
 sleep 1.5
 wl_read_window || e2e_fail "could not read the window: $READING"
 paused=${READING%% digits*}
@@ -41,14 +35,14 @@ sleep 1.5
 wl_read_window || e2e_fail "could not read the window: $READING"
 [ "${READING%% digits*}" = "$paused" ] || e2e_fail "counting on while paused: $paused, then $READING"
 e2e_log "paused: $READING"
-click_button PAUSE  # RESUME
+wl_click_button PAUSE  # RESUME
 deadline=$((SECONDS + 10))
 while wl_read_window && [ "${READING%% digits*}" = "$paused" ]; do
     [ $SECONDS -lt $deadline ] || e2e_fail "RESUME did not count on from $paused"
     sleep 0.2
 done
 e2e_log "resumed: $READING"
-click_button RESET
+wl_click_button RESET
 wait_window_back
 
 wl_key F11

@@ -47,11 +47,13 @@ wl_start_weston() {
     else
         unset DISPLAY
     fi
+    WL_WESTONS=$((${WL_WESTONS:-0} + 1))
     weston --backend="$backend-backend.so" --use-pixman --width="$WL_WIDTH" --height="$WL_HEIGHT" \
-        --debug --idle-time="$idle" --socket=weston-test --no-config \
+        --debug --idle-time="$idle" --socket="weston-$WL_WESTONS" --no-config \
         --log="$E2E_DIR/weston.log" >"$E2E_DIR/weston.out" 2>&1 &
-    E2E_PIDS+=($!)
-    export WAYLAND_DISPLAY=weston-test
+    WESTON_PID=$!
+    E2E_PIDS+=("$WESTON_PID")
+    export WAYLAND_DISPLAY=weston-$WL_WESTONS
     # Up once the screenshooter gets a picture of the desktop.
     local deadline=$((SECONDS + 60))
     until wl_shot 2>/dev/null; do
@@ -67,9 +69,11 @@ wl_start_weston() {
     e2e_log "weston ($backend) on $WAYLAND_DISPLAY, decorations $WL_DECORATIONS"
 }
 
-# The whole output as the compositor shows it, in WL_FULL.
+# The whole output as the compositor shows it, in WL_FULL. Fails when the
+# compositor has not painted one in 10 s, as when its output sleeps.
 wl_shot() {
-    (cd "$E2E_DIR/shots" && rm -f ./*.png && weston-screenshooter >>"$E2E_DIR/shooter.log" 2>&1) &&
+    (cd "$E2E_DIR/shots" && rm -f ./*.png &&
+        timeout 10 weston-screenshooter >>"$E2E_DIR/shooter.log" 2>&1) &&
         mv "$E2E_DIR/shots/"*.png "$WL_FULL" 2>/dev/null
 }
 
@@ -173,4 +177,11 @@ wl_double_click() {
     xdotool mousemove --window "$WESTON_WID" "$1" "$2" click --repeat 2 --delay 80 1 ||
         e2e_fail "could not double-click at $1,$2"
     wl_park_pointer
+}
+
+# wl_click_button NAME: a click in the middle of a button in the window, as
+# last read (wl_read_window).
+wl_click_button() {
+    e2e_button_centre "$1"
+    wl_click $((WIN_X + BUTTON_X)) $((WIN_Y + BUTTON_Y))
 }
