@@ -52,6 +52,9 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "qt6-qpa-plugins, libcanberra0, fonts-liberation, fonts-dejavu-core, fonts-wine, sound-theme-freedesktop")
-# Sounds go through the desktop's sound server where there is one.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libcanberra-pulse")
+# Sounds go through the desktop's sound server where there is one. On a
+# Wayland session (Debian's GNOME, KDE Plasma) Qt's Wayland plugin shows the
+# window natively; without it the program runs on Xwayland, which works too,
+# but leaves placing, scaling and idle inhibiting to the X11 emulation.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libcanberra-pulse, qt6-wayland")
 include(CPack)

@@ -74,7 +74,9 @@ CommandLine readCommandLine(const QStringList& arguments,
                                         QStringLiteral("Open in the full-screen projector view."));
     const QCommandLineOption screen(
         QStringLiteral("screen"),
-        QStringLiteral("The screen to show the timer on: its number (0 is the first) or its name."),
+        QStringLiteral("The screen to show the timer on: its number (0 is the first) or its name. "
+                       "On Wayland the desktop chooses the window's screen; the full-screen "
+                       "view opens on this one."),
         QStringLiteral("N|NAME"));
     parser.addOptions({minutes, start, fullScreen, screen});
 
