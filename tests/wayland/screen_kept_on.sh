@@ -11,11 +11,14 @@ source "$(dirname "$0")/weston.sh"
 
 idle=8
 
-wl_start_weston x11 "$idle"
-wl_start_program --minutes 5 --start
-wl_wait_window 30 "clock=00:04 5?" start=off
-
+# The compositor asked first, with its screen never going idle.
+wl_start_weston x11
 if timeout 10 weston-info 2>/dev/null | grep -q "'zwp_idle_inhibit_manager_v1'"; then
+    kill "$WESTON_PID"
+    e2e_wait_exit "$WESTON_PID" 20
+    wl_start_weston x11 "$idle"
+    wl_start_program --minutes 5 --start
+    wl_wait_window 30 "clock=00:04 5?" start=off
     started=$SECONDS
     last=$READING
     while [ $((SECONDS - started)) -lt $((idle * 3)) ]; do
@@ -29,6 +32,8 @@ if timeout 10 weston-info 2>/dev/null | grep -q "'zwp_idle_inhibit_manager_v1'";
     exit 0
 fi
 
+wl_start_program --minutes 5 --start
+wl_wait_window 30 "clock=00:04 5?" start=off
 e2e_log "weston offers no idle inhibiting"
 warning="^talvenor-countdown: the desktop offers no way to keep the screen on .* it may blank during the countdown$"
 deadline=$((SECONDS + 10))
