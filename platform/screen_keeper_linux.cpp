@@ -52,8 +52,8 @@ Display* x11Display()
     return x11 == nullptr ? nullptr : x11->display();
 }
 
-// On a Wayland session with none of the ways the screen may blank mid-run,
-// and the user had better know before the class does.
+// On a Wayland session where none of the ways works the screen may blank
+// mid-run: the teacher had better know before the class does.
 void warnOnWayland()
 {
     if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
