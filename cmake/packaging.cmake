@@ -53,6 +53,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "qt6-qpa-plugins, libcanberra0, fonts-liberation, fonts-dejavu-core, fonts-wine, sound-theme-freedesktop")
 # Sounds go through the desktop's sound server where there is one; Qt's own
-# texts (--help's headings) follow the program's in the user's language.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libcanberra-pulse, qt6-translations-l10n")
+# texts (--help's headings) follow the program's in the user's language. On a
+# Wayland session (Debian's GNOME, KDE Plasma) Qt's Wayland plugin shows the
+# window natively; without it the program runs on Xwayland, which works too,
+# but leaves placing, scaling and idle inhibiting to the X11 emulation.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libcanberra-pulse, qt6-wayland, qt6-translations-l10n")
 include(CPack)

@@ -10,6 +10,10 @@
 #include <QObject>
 #include <QVariantMap>
 
+#include <cstdio>
+
+#include "wayland_idle_inhibitor.h"
+
 #include <X11/Xlib.h>
 #include <X11/extensions/scrnsaver.h>
 
@@ -55,6 +59,17 @@ Display* x11Display()
     return x11 == nullptr ? nullptr : x11->display();
 }
 
+// On a Wayland session where none of the ways works the screen may blank
+// mid-run: the teacher had better know before the class does.
+void warnOnWayland()
+{
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        std::fputs("talvenor-countdown: the desktop offers no way to keep the screen on (no "
+                   "screen saver service, portal or idle inhibiting): it may blank during the "
+                   "countdown\n",
+                   stderr);
+}
+
 // XScreenSaverSuspend came with version 1.1 of the extension.
 bool canSuspendSaver(Display* display)
 {
@@ -74,7 +89,7 @@ bool canSuspendSaver(Display* display)
 // release() only record what is wanted, and the reply settles it: a hold
 // whose release came before its reply is given back as soon as it arrives.
 struct ScreenKeeper::System {
-    enum class Way { undecided, screenSaver, portal, x11, none };
+    enum class Way { undecided, screenSaver, portal, x11, wayland, none };
 
     QObject context;  // ends the reply handlers with the keeper
     Way way = Way::undecided;
@@ -84,6 +99,7 @@ struct ScreenKeeper::System {
     uint cookie = 0;           // the screen saver service's
     QString request;           // the portal's request object
     Display* display = nullptr;
+    std::unique_ptr<WaylandIdleInhibitor> inhibitor;
 
     void settle()
     {
@@ -124,7 +140,8 @@ struct ScreenKeeper::System {
         case Way::x11:
             display = x11Display();
             if (!canSuspendSaver(display)) {
-                way = Way::none;
+                way = Way::wayland;
+                ask();
                 break;
             }
             // Suspends the screen saver and display power management alike, for
@@ -132,6 +149,14 @@ struct ScreenKeeper::System {
             XScreenSaverSuspend(display, True);
             XFlush(display);
             held = true;
+            break;
+        case Way::wayland:
+            inhibitor = WaylandIdleInhibitor::create();
+            held = inhibitor != nullptr;
+            if (!held) {
+                way = Way::none;
+                warnOnWayland();
+            }
             break;
         case Way::undecided:
         case Way::none:
@@ -181,6 +206,9 @@ struct ScreenKeeper::System {
         case Way::x11:
             XScreenSaverSuspend(display, False);
             XFlush(display);
+            break;
+        case Way::wayland:
+            inhibitor.reset();
             break;
         case Way::undecided:
         case Way::none:

@@ -14,4 +14,9 @@ namespace platform {
 // itself (Windows), or the answer did not come in time.
 std::optional<QMargins> frameBeforeShowing(QWindow* window);
 
+// Whether a window places itself on the screen. Not on Wayland: there the
+// compositor alone places windows, gives a full-screen one its output's size
+// and puts a window back where it stood when it leaves full screen.
+bool windowPlacesItself();
+
 }  // namespace platform

@@ -128,4 +128,9 @@ std::optional<QMargins> frameBeforeShowing(QWindow* window)
     }
 }
 
+bool windowPlacesItself()
+{
+    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
 }  // namespace platform

@@ -9,4 +9,9 @@ std::optional<QMargins> frameBeforeShowing(QWindow*)
     return std::nullopt;
 }
 
+bool windowPlacesItself()
+{
+    return true;
+}
+
 }  // namespace platform

@@ -71,7 +71,8 @@ int screenIndex(const QString& value, const QStringList& names)
 
 }  // namespace
 
-CommandLine readCommandLine(const QStringList& arguments, const QStringList& screenNames)
+CommandLine readCommandLine(const QStringList& arguments,
+                            const std::optional<QStringList>& screenNames)
 {
     QCommandLineParser parser;
     //: --help's first line. START is the button's caption, the same in every language.
@@ -95,7 +96,9 @@ CommandLine readCommandLine(const QStringList& arguments, const QStringList& scr
         QStringLiteral("screen"),
         QCoreApplication::translate(
             "command line",
-            "The screen to show the timer on: its number (0 is the first) or its name."),
+            "The screen to show the timer on: its number (0 is the first) or its name. "
+            "On Wayland the desktop chooses the window's screen; the full-screen view "
+            "opens on this one."),
         // As N, kept in every language: Qt lines --help's columns up by
         // characters, and wide ones would push the column out of line.
         QStringLiteral("N|NAME"));
@@ -113,8 +116,10 @@ CommandLine readCommandLine(const QStringList& arguments, const QStringList& scr
         // A value option given last, with nothing after it.
         const QString error = parser.errorText();
         if (error.contains(QStringLiteral("screen")))
-            return bad(QCoreApplication::translate("command line", "--screen needs a value: %1")
-                           .arg(screensAccepted(screenNames)));
+            return screenNames ? bad(QCoreApplication::translate("command line",
+                                                                 "--screen needs a value: %1")
+                                         .arg(screensAccepted(*screenNames)))
+                               : CommandLine{};
         if (error.contains(QStringLiteral("minutes")))
             return bad(QCoreApplication::translate("command line", "--minutes needs a value: %1")
                            .arg(minutesAccepted()));
@@ -142,12 +147,12 @@ CommandLine readCommandLine(const QStringList& arguments, const QStringList& scr
             return bad(QCoreApplication::translate("command line", "--minutes takes %1, not %2")
                            .arg(minutesAccepted(), quoted(value)));
     }
-    if (parser.isSet(screen)) {
+    if (parser.isSet(screen) && screenNames) {
         const QString value = parser.value(screen);
-        result.screen = screenIndex(value, screenNames);
+        result.screen = screenIndex(value, *screenNames);
         if (result.screen < 0)
             return bad(QCoreApplication::translate("command line", "--screen takes %1, not %2")
-                           .arg(screensAccepted(screenNames), quoted(value)));
+                           .arg(screensAccepted(*screenNames), quoted(value)));
     }
     result.start = parser.isSet(start);
     result.fullScreen = parser.isSet(fullScreen);

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 struct CommandLine {
     int minutes = 30;         // the scroll bar's position at start-up
@@ -26,5 +27,8 @@ struct CommandLine {
 };
 
 // `arguments` as QCoreApplication::arguments() gives them, the program first;
-// `screenNames` in the order of QGuiApplication::screens().
-CommandLine readCommandLine(const QStringList& arguments, const QStringList& screenNames);
+// `screenNames` in the order of QGuiApplication::screens(). Before the
+// application has connected to a display the screens are not known yet
+// (nullopt): --screen is then left for the reading that knows them.
+CommandLine readCommandLine(const QStringList& arguments,
+                            const std::optional<QStringList>& screenNames);

@@ -1,56 +1,42 @@
 #include <QApplication>
 #include <QScreen>
 
-#include <cstdio>
-#include <cstring>
-
 #include "platform/fonts.h"
 #include "app_resources.h"
 #include "command_line.h"
+#include "start_up.h"
 #include "tform9.h"
 
 namespace {
 
-// --help and --version answer on a console without a display too: they are
-// read before the application connects to one.
-bool asksForHelpOrVersion(int argc, char* argv[])
+QStringList namesOf(const QList<QScreen*>& screens)
 {
-    for (int i = 1; i < argc; ++i)
-        for (const char* option : {"--help", "-h", "-?", "--help-all", "--version", "-v"})
-            if (std::strcmp(argv[i], option) == 0)
-                return true;
-    return false;
+    QStringList names;
+    for (const QScreen* screen : screens)
+        names << screen->name();
+    return names;
 }
 
 }  // namespace
 
 int main(int argc, char* argv[])
 {
-    if (asksForHelpOrVersion(argc, argv)) {
-        const QCoreApplication console(argc, argv);
-        const CommandLine command = readCommandLine(QCoreApplication::arguments(), {});
-        if (command.exitCode == 0) {
-            std::fputs(command.output.toLocal8Bit().constData(), stdout);
-            return 0;
-        }
-    }
+    // --help, --version and a bad command line answer before the application
+    // connects to a display, on a console without one too.
+    if (const std::optional<int> status = answerBeforeDisplay(argc, argv))
+        return *status;
     // Without a session bus the bus library forks a helper from a program that
     // already runs threads, which can hang start-up; there is no bus to find.
     if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
         qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
     QApplication Application(argc, argv);
 
-    // After the application took its own options (-platform, -display ...)
-    // and knows the screens; before anything is drawn.
+    // Once the application took its own options (-platform, -display ...)
+    // and knows the screens, which --screen names; before anything is drawn.
     const QList<QScreen*> screens = QGuiApplication::screens();
-    QStringList screenNames;
-    for (const QScreen* screen : screens)
-        screenNames << screen->name();
-    const CommandLine command = readCommandLine(QCoreApplication::arguments(), screenNames);
-    if (!command.runs()) {
-        std::fputs(command.output.toLocal8Bit().constData(), command.exitCode == 0 ? stdout : stderr);
-        return command.exitCode;
-    }
+    const CommandLine command = readCommandLine(QCoreApplication::arguments(), namesOf(screens));
+    if (!command.runs())
+        return printAnswer(command);
 
     QApplication::setApplicationName(QStringLiteral("Talvenor Countdown"));
     QApplication::setDesktopFileName(QStringLiteral("talvenor-countdown"));

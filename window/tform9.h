@@ -119,6 +119,7 @@ private:
     bool m_activated = false;
     bool m_placed = false;
     bool m_fullScreen = false;
+    bool m_fixSizeOnResize = false;  // the window's size, once a compositor has given it back
     double m_scale = 1.0;
     QPoint m_offset;
     std::optional<QPoint> m_windowPlace;  // where the window was before the full-screen view

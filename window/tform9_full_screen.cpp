@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/window_frame.h"
 #include "tform9.h"
 
 void TForm9::toggleFullScreenView()
@@ -36,7 +37,13 @@ void TForm9::showFullScreenView()
     if (target != nullptr) {
         setScreen(target);
         // Without a window manager nobody else gives the window the screen.
-        setGeometry(target->geometry());
+        // A Wayland compositor always does, and there the window's geometry
+        // is the inside of Qt's own title bar: set to the screen, it keeps
+        // the window's size through the switch, while the title bar goes,
+        // so the window gets no resize and the surface that Qt makes anew
+        // without the bar is never painted in full.
+        if (platform::windowPlacesItself())
+            setGeometry(target->geometry());
     }
     showFullScreen();
     fitLayoutToWindow();
@@ -48,6 +55,15 @@ void TForm9::showWindowView()
         return;
     m_fullScreen = false;
     showNormal();
+    if (!platform::windowPlacesItself()) {
+        // The compositor gives back the window's size and place, title bar
+        // included, once the window has left full screen. Fixed now, while
+        // Qt's title bar is still away, the size would be taken as the
+        // window's size with the bar, and the inside would come back short
+        // of it and drawn under the bar: it is fixed when the size comes.
+        m_fixSizeOnResize = true;
+        return;
+    }
     setFixedSize(clientWidth, clientHeight);
     fitLayoutToWindow();
     if (m_windowPlace)
@@ -72,6 +88,10 @@ void TForm9::keyPressEvent(QKeyEvent* event)
 void TForm9::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    if (m_fixSizeOnResize && !m_fullScreen) {
+        m_fixSizeOnResize = false;
+        setFixedSize(clientWidth, clientHeight);
+    }
     fitLayoutToWindow();
 }
 

@@ -1,0 +1,141 @@
+#include "start_up.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QLibraryInfo>
+
+#include <cstdio>
+#include <cstring>
+
+#include "command_line.h"
+
+namespace {
+
+const char* const program = "talvenor-countdown";
+
+// Qt's own options, which QApplication takes out of the command line before
+// the program reads it: those followed by a value, then those without one.
+// Qt takes them with one dash or two, and the value also after '='.
+const QStringList qtOptionsWithValue{
+    QStringLiteral("platform"), QStringLiteral("platformpluginpath"),
+    QStringLiteral("platformtheme"), QStringLiteral("plugin"), QStringLiteral("qwindowgeometry"),
+    QStringLiteral("geometry"), QStringLiteral("qwindowicon"), QStringLiteral("icon"),
+    QStringLiteral("qwindowtitle"), QStringLiteral("title"), QStringLiteral("display"),
+    QStringLiteral("name"), QStringLiteral("session"), QStringLiteral("style"),
+    QStringLiteral("stylesheet"), QStringLiteral("qmljsdebugger")};
+const QStringList qtOptionsAlone{QStringLiteral("reverse"), QStringLiteral("widgetcount"),
+                                 QStringLiteral("nograb"), QStringLiteral("dograb"),
+                                 QStringLiteral("testability")};
+
+// An option's name without its dashes and its value after '=': "style" from
+// "--style=fusion". Empty for what is not an option.
+QString optionName(const char* argument)
+{
+    QString name = QString::fromLocal8Bit(argument);
+    if (!name.startsWith(QLatin1Char('-')))
+        return {};
+    name.remove(0, name.startsWith(QLatin1String("--")) ? 2 : 1);
+    return name.left(name.indexOf(QLatin1Char('=')));
+}
+
+// The command line as the program will read it once QApplication has taken
+// its own options.
+QStringList withoutQtOptions(int argc, char* argv[])
+{
+    QStringList arguments{QString::fromLocal8Bit(argv[0])};
+    for (int i = 1; i < argc; ++i) {
+        const QString name = optionName(argv[i]);
+        if (qtOptionsWithValue.contains(name)) {
+            if (std::strchr(argv[i], '=') == nullptr)
+                ++i;  // the value
+        } else if (!qtOptionsAlone.contains(name)) {
+            arguments << QString::fromLocal8Bit(argv[i]);
+        }
+    }
+    return arguments;
+}
+
+bool platformGiven(int argc, char* argv[])
+{
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        return true;
+    for (int i = 1; i < argc; ++i)
+        if (optionName(argv[i]) == QLatin1String("platform"))
+            return true;
+    return false;
+}
+
+bool helpOrVersion(const QStringList& arguments)
+{
+    for (const char* option : {"--help", "-h", "-?", "--help-all", "--version", "-v"})
+        if (arguments.contains(QLatin1String(option)))
+            return true;
+    return false;
+}
+
+bool waylandPluginInstalled()
+{
+    QStringList folders{QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms"),
+                        qEnvironmentVariable("QT_QPA_PLATFORM_PLUGIN_PATH")};
+    for (const QString& path : qEnvironmentVariable("QT_PLUGIN_PATH").split(QDir::listSeparator()))
+        folders << path + QStringLiteral("/platforms");
+    for (const QString& folder : folders)
+        if (!folder.isEmpty() &&
+            !QDir(folder).entryList({QStringLiteral("*qwayland*")}, QDir::Files).isEmpty())
+            return true;
+    return false;
+}
+
+// Qt picks its platform from the session: Wayland first where the session
+// names it, then X11. Where Wayland is named but Qt's plugin for it is not
+// installed, Qt warns on every start and falls back to X11, or aborts where
+// there is none; with no display at all it aborts. The program chooses X11
+// itself, or says in one line what is missing. A platform given by the user
+// (QT_QPA_PLATFORM, -platform) is left to Qt.
+std::optional<QString> noDisplayToShowOn()
+{
+    const bool wayland = qEnvironmentVariableIsSet("WAYLAND_DISPLAY") ||
+                         qgetenv("XDG_SESSION_TYPE") == "wayland";
+    const bool x11 = qEnvironmentVariableIsSet("DISPLAY");
+    if (wayland && !waylandPluginInstalled()) {
+        if (x11) {
+            qputenv("QT_QPA_PLATFORM", "xcb");
+            return std::nullopt;
+        }
+        return QStringLiteral("cannot show the window: this is a Wayland session, Qt's Wayland "
+                              "platform plugin is not installed (package qt6-wayland) and no X11 "
+                              "DISPLAY is set");
+    }
+    if (!wayland && !x11)
+        return QStringLiteral("no display to show the window on: neither WAYLAND_DISPLAY nor "
+                              "DISPLAY is set");
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<int> answerBeforeDisplay(int argc, char* argv[])
+{
+    const QStringList arguments = withoutQtOptions(argc, argv);
+    // The help text names the program as the application does.
+    std::optional<QCoreApplication> console;
+    if (helpOrVersion(arguments))
+        console.emplace(argc, argv);
+    const CommandLine command = readCommandLine(arguments, std::nullopt);
+    if (!command.runs())
+        return printAnswer(command);
+    if (platformGiven(argc, argv))
+        return std::nullopt;
+    if (const std::optional<QString> missing = noDisplayToShowOn()) {
+        std::fprintf(stderr, "%s: %s\n", program, missing->toLocal8Bit().constData());
+        return CommandLine::badUsage;
+    }
+    return std::nullopt;
+}
+
+int printAnswer(const CommandLine& command)
+{
+    std::fputs(command.output.toLocal8Bit().constData(),
+               command.exitCode == 0 ? stdout : stderr);
+    return command.exitCode;
+}
