@@ -2,9 +2,10 @@
 # A private Mosquitto broker for the exam tests and the demo, set up as a
 # school would set up its own (docs/EXAMS.md): TLS with a certificate made
 # for it, no anonymous clients, an account per room and one for the office,
-# and the project's ACL (docs/mosquitto/talvenor.acl). It listens on loopback
-# only, on ports free at the time, and keeps its retained messages on disk in
-# its own folder, so a restart, even after kill -9, loses none.
+# and the very configuration and ACL a school uses (docs/mosquitto/). It
+# listens on loopback only, on ports free at the time, and keeps its retained
+# messages on disk in its own folder, so a restart, even after kill -9, loses
+# none.
 #
 # As a library (bash):
 #   source tests/exam/broker.sh
@@ -36,7 +37,6 @@
 # Safe to source from scripts that run under `set -euo pipefail`.
 
 BROKER_SOURCE_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-BROKER_ACL=$BROKER_SOURCE_DIR/../../docs/mosquitto/talvenor.acl
 
 broker_program() {
     command -v mosquitto 2>/dev/null || { [ -x /usr/sbin/mosquitto ] && echo /usr/sbin/mosquitto; }
@@ -54,6 +54,7 @@ broker_setup() {
     BROKER_ACCOUNTS=${*:-office room12 room14 room15 room16}
     export BROKER_DIR BROKER_ACCOUNTS
     mkdir -p "$BROKER_DIR/certs" "$BROKER_DIR/accounts" "$BROKER_DIR/data"
+    cp "$BROKER_SOURCE_DIR/../../docs/mosquitto/talvenor.acl" "$BROKER_DIR/talvenor.acl"
     broker_make_certificates || return 1
     broker_make_accounts || return 1
     BROKER_PORT="" BROKER_PLAIN_PORT=""
@@ -74,8 +75,8 @@ broker_make_certificates() {
                 "${sign[@]}" -selfsign -keyfile $authority.key -in $authority.csr \
                     -out $authority.crt -extensions authority || exit 1
         done
-        "${key[@]}" -subj "/CN=127.0.0.1" -keyout server.key -out server.csr &&
-            "${sign[@]}" -cert ca.crt -keyfile ca.key -in server.csr -out server.crt \
+        "${key[@]}" -subj "/CN=127.0.0.1" -keyout exams.key -out exams.csr &&
+            "${sign[@]}" -cert ca.crt -keyfile ca.key -in exams.csr -out exams.crt \
                 -extensions server || exit 1
     ) >"$BROKER_DIR/openssl.log" 2>&1 || {
         echo "broker: could not make the certificates:" >&2
@@ -90,7 +91,7 @@ broker_make_certificates() {
 # Each account gets a random password, in a file of its own that only its
 # owner may read: the form the program's --password-file takes.
 broker_make_accounts() {
-    local passwords=$BROKER_DIR/passwords account file
+    local passwords=$BROKER_DIR/talvenor.passwd account file
     : >"$passwords"
     chmod 600 "$passwords"
     for account in $BROKER_ACCOUNTS; do
@@ -120,23 +121,18 @@ broker_free_port() {
     return 1
 }
 
+# The school's configuration as docs/EXAMS.md gives it, its files in the
+# broker's folder and its listener on loopback; then what only a test wants:
+# a plain listener, the log in the folder, the data in the folder.
 broker_write_config() {
-    cat >"$BROKER_DIR/mosquitto.conf" <<EOF
-per_listener_settings false
-allow_anonymous false
-password_file $BROKER_DIR/passwords
-acl_file $BROKER_ACL
+    sed -e "s|/etc/mosquitto/|$BROKER_DIR/|g" -e "s|^listener 8883$|listener $BROKER_PORT 127.0.0.1|" \
+        "$BROKER_SOURCE_DIR/../../docs/mosquitto/talvenor.conf" >"$BROKER_DIR/mosquitto.conf"
+    cat >>"$BROKER_DIR/mosquitto.conf" <<EOF
+
 # As root the broker would switch to the mosquitto user, who may not read
 # this folder.
 user $(id -un)
-
-persistence true
 persistence_location $BROKER_DIR/data/
-# Saved after every change of a retained message or subscription, so a
-# broker killed at once keeps the exam's state.
-autosave_on_changes true
-autosave_interval 1
-
 log_dest file $BROKER_DIR/mosquitto.log
 log_type error
 log_type warning
@@ -144,12 +140,6 @@ log_type notice
 log_type information
 log_type subscribe
 log_timestamp_format %H:%M:%S
-
-listener $BROKER_PORT 127.0.0.1
-cafile $BROKER_DIR/certs/ca.crt
-certfile $BROKER_DIR/certs/server.crt
-keyfile $BROKER_DIR/certs/server.key
-tls_version tlsv1.2
 
 listener $BROKER_PLAIN_PORT 127.0.0.1
 EOF
