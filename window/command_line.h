@@ -7,11 +7,14 @@
 #include <QString>
 #include <QStringList>
 
+#include "link_options.h"
+
 struct CommandLine {
     int minutes = 30;         // the scroll bar's position at start-up
     bool start = false;       // press START once the window is up
     bool fullScreen = false;  // open in the full-screen view
     int screen = -1;          // index into the screens given; -1: the primary screen
+    exam_link::LinkOptions link;  // leading or following an exam; inactive for a single timer
 
     // Set when the program ends without a window: --help and --version with
     // status 0 and their text for stdout; a bad command line with status 2
