@@ -42,7 +42,14 @@ Session::Session(LinkOptions options, std::unique_ptr<Transport> transport, Cloc
     });
 }
 
-Session::~Session() = default;
+Session::~Session()
+{
+    // A window closed in order says so itself: the broker sends the last
+    // will only for a connection that breaks.
+    if (m_up)
+        m_transport->publish(topics::status(m_options.exam, m_options.user),
+                             offlineStatus(m_options, m_version), true);
+}
 
 QStringList Session::subscriptions(const LinkOptions& options)
 {
