@@ -7,6 +7,7 @@
 #include "platform/fonts.h"
 #include "app_resources.h"
 #include "command_line.h"
+#include "exam_start.h"
 #include "tform9.h"
 
 namespace {
@@ -62,6 +63,8 @@ int main(int argc, char* argv[])
     settings.start = command.start;
     settings.screen = command.screen >= 0 ? screens.at(command.screen) : nullptr;
     TForm9 Form9(WindowServices::system(), settings);
+    const std::unique_ptr<ExamStart> exam =
+        command.link.active() ? startExam(command.link, Form9) : nullptr;
     if (command.fullScreen)
         Form9.showFullScreenView();
     else
