@@ -1,6 +1,9 @@
 #include "command_line.h"
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
+
+#include "exam_options.h"
 
 namespace {
 
@@ -54,11 +57,19 @@ int screenIndex(const QString& value, const QStringList& names)
 
 }  // namespace
 
-CommandLine readCommandLine(const QStringList& arguments, const QStringList& screenNames)
+CommandLine readCommandLine(const QStringList& arguments, const QStringList& screenNames,
+                            const QString& examSettings)
 {
     QCommandLineParser parser;
+    const ExamOptions exam(examSettings);
     parser.setApplicationDescription(
-        QStringLiteral("A classroom countdown timer: set the minutes, press START."));
+        QStringLiteral("A classroom countdown timer: set the minutes, press START.") +
+        QLatin1Char('\n') +
+        QCoreApplication::translate("CommandLine",
+                                    "An exam in several rooms reads its broker, user, "
+                                    "password-file (or password) and ca-file from %1; the "
+                                    "options override them.")
+            .arg(examSettings));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
     const QCommandLineOption minutes(
@@ -76,6 +87,7 @@ CommandLine readCommandLine(const QStringList& arguments, const QStringList& scr
         QStringLiteral("The screen to show the timer on: its number (0 is the first) or its name."),
         QStringLiteral("N|NAME"));
     parser.addOptions({minutes, start, fullScreen, screen});
+    parser.addOptions(exam.options());
 
     if (!parser.parse(arguments)) {
         if (!parser.unknownOptionNames().isEmpty()) {
@@ -91,6 +103,8 @@ CommandLine readCommandLine(const QStringList& arguments, const QStringList& scr
             return bad(QStringLiteral("--screen needs a value: ") + screensAccepted(screenNames));
         if (error.contains(QStringLiteral("minutes")))
             return bad(QStringLiteral("--minutes needs a value: ") + minutesAccepted());
+        if (const QString missing = exam.missingValue(error); !missing.isEmpty())
+            return bad(missing);
         return bad(error + QStringLiteral("; ") + summary);
     }
     if (!parser.positionalArguments().isEmpty())
@@ -120,6 +134,8 @@ CommandLine readCommandLine(const QStringList& arguments, const QStringList& scr
             return bad(QStringLiteral("--screen takes %1, not \"%2\"")
                            .arg(screensAccepted(screenNames), value));
     }
+    if (const QString problem = exam.read(parser, result.link); !problem.isEmpty())
+        return bad(problem);
     result.start = parser.isSet(start);
     result.fullScreen = parser.isSet(fullScreen);
     return result;

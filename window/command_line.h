@@ -7,7 +7,8 @@
 #include <QString>
 #include <QStringList>
 
-#include "link_options.h"
+#include "exam_link/link_options.h"
+#include "exam_options.h"
 
 struct CommandLine {
     int minutes = 30;         // the scroll bar's position at start-up
@@ -29,5 +30,7 @@ struct CommandLine {
 };
 
 // `arguments` as QCoreApplication::arguments() gives them, the program first;
-// `screenNames` in the order of QGuiApplication::screens().
-CommandLine readCommandLine(const QStringList& arguments, const QStringList& screenNames);
+// `screenNames` in the order of QGuiApplication::screens(); `examSettings`
+// is read only for a timer that leads or follows an exam.
+CommandLine readCommandLine(const QStringList& arguments, const QStringList& screenNames,
+                            const QString& examSettings = examSettingsFile());
