@@ -7,8 +7,8 @@
 #include <QString>
 #include <QStringList>
 
-#include "exam_link/link_options.h"
 #include "exam_options.h"
+#include "link_options.h"
 
 struct CommandLine {
     int minutes = 30;         // the scroll bar's position at start-up

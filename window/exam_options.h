@@ -9,7 +9,7 @@
 #include <QList>
 #include <QString>
 
-#include "exam_link/link_options.h"
+#include "link_options.h"
 
 class QCommandLineParser;
 
