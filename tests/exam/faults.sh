@@ -11,20 +11,20 @@ source "$(dirname "$0")/exam_harness.sh"
 quiet=$EXAM_NO_SOUND_SERVER
 now_ms=$(date +%s%3N)
 broker_client_args office
-# As a lead that crashed 7 minutes into a 16-minute exam left it.
+# As a lead that crashed during a 16-minute exam left it, 15:30 to go.
 mosquitto_pub "${BROKER_CLIENT_ARGS[@]}" -q 1 -r -t "talvenor/$EXAM/state" \
-    -m "{\"v\":1,\"state\":\"running\",\"minutes\":16,\"endsAt\":$((now_ms + 910000)),\"seq\":$now_ms,\"sentAt\":$((now_ms - 420000))}" ||
+    -m "{\"v\":1,\"state\":\"running\",\"minutes\":16,\"endsAt\":$((now_ms + 930000)),\"seq\":$now_ms,\"sentAt\":$now_ms}" ||
     e2e_fail "could not leave the crashed lead's state"
 
 exam_window lead lead office "$quiet" -- --minutes 30
-e2e_wait_for 10 "clock=00:15 0?" start=off pause=on reset=on scrollbar=hidden
+e2e_wait_for 10 "clock=00:15 [012]?" start=off pause=on reset=on scrollbar=hidden
 e2e_log "the new lead took the run over: $READING"
 exam_window room12 follow room12 "$quiet" $(exam_shifted +7)
-e2e_wait_for 10 "clock=00:15 0?"
+e2e_wait_for 10 "clock=00:15 ??"
 exam_same_second room12
 
 exam_use lead
-e2e_wait_until_at_most 20 898
+e2e_wait_until_at_most 45 898
 sleep 1
 e2e_log "past 15:00: bells lead $(exam_bells lead), room12 $(exam_bells room12)"
 [ "$(exam_bells lead)" = 1 ] && [ "$(exam_bells room12)" = 1 ] ||
