@@ -2,6 +2,7 @@
 
 #include <QDebug>
 #include <cmath>
+#include <utility>
 
 #include "topics.h"
 
@@ -32,6 +33,14 @@ Session::Session(LinkOptions options, std::unique_ptr<Transport> transport, Cloc
             return answerProbe(exam, topic, payload, arrivedMs, clockCopy());
         });
     }
+    // The broker sends the retained state right after the subscription.
+    m_settling.setSingleShot(true);
+    m_settling.setInterval(settleMs);
+    connect(&m_settling, &QTimer::timeout, this, [this] {
+        m_heardBroker = true;
+        if (std::optional<ExamState> held = std::exchange(m_held, std::nullopt))
+            publishState(*held);
+    });
     m_probeTimer.setInterval(probeSpacingMs);
     connect(&m_probeTimer, &QTimer::timeout, this, &Session::sendProbe);
     m_roundTimer.setInterval(roundIntervalMs);
@@ -93,9 +102,16 @@ void Session::start()
 
 void Session::publishState(ExamState state)
 {
+    state.sentAtMs = m_clock();
+    // Until the broker has been heard, a lead does not know whether an exam
+    // is already running: a lead restarted with --start after a crash must
+    // take that exam over, not start a new one over it.
+    if (!m_heardBroker) {
+        m_held = state;
+        return;
+    }
     // A restarted lead numbers on from its clock, so its first message is
     // newer than the last one of the lead before it.
-    state.sentAtMs = m_clock();
     state.sequence = std::max(m_lastSequence + 1, state.sentAtMs);
     m_lastSequence = state.sequence;
     m_published = state;
@@ -120,6 +136,8 @@ double Session::offsetMs() const
 void Session::onConnection(bool up, const QString& detail)
 {
     m_up = up;
+    if (up && !m_heardBroker && !m_settling.isActive())
+        m_settling.start();
     if (up) {
         // A lead that was cut off publishes where its run stands now.
         if (m_options.role == Role::Lead && m_published)
@@ -173,8 +191,10 @@ void Session::onState(const QByteArray& payload)
         return;
     }
     m_lastSequence = state.value->sequence;
-    if (m_options.role == Role::Lead)
+    if (m_options.role == Role::Lead) {
         m_published = state.value;
+        m_held.reset();  // the window takes the exam over instead
+    }
     emit stateArrived(*state.value);
 }
 

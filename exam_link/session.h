@@ -47,6 +47,8 @@ public:
     static constexpr int probesPerRound = 5;
     static constexpr int probeSpacingMs = 200;
     static constexpr int roundIntervalMs = 60000;
+    // How long a lead listens after its first connection before it publishes.
+    static constexpr int settleMs = 1000;
 
 private:
     void onConnection(bool up, const QString& detail);
@@ -63,6 +65,9 @@ private:
     bool m_up = false;
     qint64 m_lastSequence = 0;
     std::optional<ExamState> m_published;  // the lead's last state, sent again on reconnection
+    std::optional<ExamState> m_held;       // a lead's state from before it heard the broker
+    bool m_heardBroker = false;
+    QTimer m_settling;
     QString m_shows;
     ClockOffsetEstimator m_offset;
     qint64 m_probeId = 0;

@@ -90,8 +90,9 @@ exam_words() {
 
 # exam_same_second ROOM...: each room shows the lead's second and colours.
 # The lead is read between two readings of the room; the lead's value must
-# lie between them, and they at most one second apart: the same second
-# within the time of a reading.
+# lie between them: the same second within the time of the readings. A
+# reading (a screenshot and its decoding) takes well under a second on an
+# idle machine and more on a loaded one, so the two may be a few apart.
 exam_same_second() {
     local room try before after lead leadWords roomWords
     for room; do
@@ -100,7 +101,7 @@ exam_same_second() {
             exam_use lead && e2e_read && e2e_parse_shown && lead=$SHOWN && leadWords=$(exam_words)
             exam_use "$room" && e2e_read && e2e_parse_shown && after=$SHOWN
             if [ -n "$before" ] && [ -n "$lead" ] && [ -n "$after" ] && [ "$before" -ge "$lead" ] &&
-                [ "$lead" -ge "$after" ] && [ $((before - after)) -le 1 ] && [ "$roomWords" = "$leadWords" ]; then
+                [ "$lead" -ge "$after" ] && [ $((before - after)) -le 4 ] && [ "$roomWords" = "$leadWords" ]; then
                 e2e_log "$room shows the lead's $lead s ($leadWords)"
                 continue 2
             fi

@@ -4,27 +4,28 @@
 # after the 15-minute boundary shows red at once and plays no sound for it.
 # The broker is killed for about 20 s: the rooms keep counting on the
 # office's second, and a PAUSE given meanwhile reaches them when they are
-# back. The office is killed and restarted mid-run: the exam runs on. A flood
-# of bad and old messages changes nothing and costs no memory.
+# back. The office is killed and restarted mid-run: the exam runs on. A room
+# killed is marked offline by its last will and comes back at the right
+# second. A flood of bad and old messages changes nothing and costs no memory.
 source "$(dirname "$0")/exam_harness.sh"
 
 quiet=$EXAM_NO_SOUND_SERVER
 now_ms=$(date +%s%3N)
 broker_client_args office
-# As a lead that crashed 7 minutes into a 16-minute exam left it.
+# As a lead that crashed during a 16-minute exam left it, 15:30 to go.
 mosquitto_pub "${BROKER_CLIENT_ARGS[@]}" -q 1 -r -t "talvenor/$EXAM/state" \
-    -m "{\"v\":1,\"state\":\"running\",\"minutes\":16,\"endsAt\":$((now_ms + 910000)),\"seq\":$now_ms,\"sentAt\":$((now_ms - 420000))}" ||
+    -m "{\"v\":1,\"state\":\"running\",\"minutes\":16,\"endsAt\":$((now_ms + 930000)),\"seq\":$now_ms,\"sentAt\":$now_ms}" ||
     e2e_fail "could not leave the crashed lead's state"
 
 exam_window lead lead office "$quiet" -- --minutes 30
-e2e_wait_for 10 "clock=00:15 0?" start=off pause=on reset=on scrollbar=hidden
+e2e_wait_for 10 "clock=00:15 [012]?" start=off pause=on reset=on scrollbar=hidden
 e2e_log "the new lead took the run over: $READING"
 exam_window room12 follow room12 "$quiet" $(exam_shifted +7)
-e2e_wait_for 10 "clock=00:15 0?"
+e2e_wait_for 10 "clock=00:15 ??"
 exam_same_second room12
 
 exam_use lead
-e2e_wait_until_at_most 20 898
+e2e_wait_until_at_most 45 898
 sleep 1
 e2e_log "past 15:00: bells lead $(exam_bells lead), room12 $(exam_bells room12)"
 [ "$(exam_bells lead)" = 1 ] && [ "$(exam_bells room12)" = 1 ] ||
@@ -44,9 +45,16 @@ sleep 5
 exam_same_second room12 room15
 exam_use lead
 e2e_click PAUSE
-e2e_wait_for 5 pause=on
+# The click may land a moment after a reading: the value read once the
+# office's clock has stood still for a second is the paused one.
 e2e_read && e2e_parse_shown
-paused=$SHOWN
+for ((tries = 0; tries < 10; tries++)); do
+    paused=$SHOWN
+    sleep 1.2
+    e2e_read && e2e_parse_shown
+    [ "$SHOWN" != "$paused" ] || break
+done
+[ "$SHOWN" = "$paused" ] || e2e_fail "the office did not pause: $READING"
 e2e_log "PAUSE at $paused s with the broker down"
 sleep 2
 exam_use room12
@@ -76,6 +84,20 @@ e2e_wait_until_at_most 5 $((paused - 4))
 exam_window lead lead office "$quiet" -- --minutes 30
 e2e_wait_for 10 start=off pause=on
 exam_same_second room12 room15
+
+e2e_log "room15 is killed"
+kill -9 "${EXAM_PID[room15]}"
+deadline=$((SECONDS + 30))
+# The broker sends its last will within one and a half keep-alives.
+until [[ $(exam_status room15) == *'"online":false'* ]]; do
+    [ $SECONDS -lt $deadline ] || e2e_fail "room15 is not marked offline: $(exam_status room15)"
+    sleep 1
+done
+e2e_log "room15 marked offline after $((SECONDS - deadline + 30)) s"
+exam_window room15 follow room15 "$quiet" $(exam_shifted -4.5)
+exam_same_second room15
+[[ $(exam_status room15) == *'"online":true'* ]] || e2e_fail "room15 is not online again: $(exam_status room15)"
+[ "$(exam_bells room15)" = 0 ] || e2e_fail "room15 rang $(exam_bells room15) bells on its return"
 
 rss() { awk '/^VmRSS/ { print $2 }' "/proc/${EXAM_PID[$1]}/status"; }
 before=$(rss room12)

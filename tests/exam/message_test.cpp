@@ -3,6 +3,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRandomGenerator>
 #include <QTest>
 
 #include "clock_offset.h"
@@ -34,6 +35,7 @@ private slots:
     void stateComesBackTheSame();
     void badStateIsRefused_data();
     void badStateIsRefused();
+    void randomBytesAndMutationsNeverPassOutOfRange();
     void statusComesBackTheSame();
     void badStatusIsRefused();
     void probeAndAnswer();
@@ -140,6 +142,41 @@ void MessageTest::badStateIsRefused()
     QVERIFY(!decoded.value.has_value());
     QVERIFY2(decoded.reason.contains(reason), qPrintable(decoded.reason));
     QVERIFY(decoded.reason.size() < 200);
+}
+
+// Whatever arrives, the decoder either refuses it with a reason or returns a
+// state inside the limits; run under the sanitizers too.
+void MessageTest::randomBytesAndMutationsNeverPassOutOfRange()
+{
+    QRandomGenerator random(20261216);
+    const QByteArray good = encodeState(running());
+    int accepted = 0;
+    for (int i = 0; i < 20000; ++i) {
+        QByteArray bytes;
+        if (i % 2 == 0) {
+            bytes.resize(random.bounded(0, 300));
+            for (char& c : bytes)
+                c = char(random.bounded(256));
+        } else {
+            bytes = good;
+            for (int flips = random.bounded(1, 4); flips > 0; --flips)
+                bytes[random.bounded(bytes.size())] = char(random.bounded(32, 127));
+        }
+        const Decoded<ExamState> decoded = decodeState(bytes, now);
+        if (!decoded.value) {
+            QVERIFY(!decoded.reason.isEmpty());
+            continue;
+        }
+        ++accepted;
+        const ExamState& s = *decoded.value;
+        QVERIFY(s.minutes >= minMinutes && s.minutes <= maxMinutes);
+        if (s.phase == ExamPhase::Running)
+            QVERIFY(qAbs(s.endsAtMs - now) <= maxEndDistanceMs);
+        if (s.phase == ExamPhase::Paused)
+            QVERIFY(s.msLeft >= 0 && s.msLeft <= s.minutes * 60'000LL);
+    }
+    // Some mutations leave a valid message (a digit of the sequence changed).
+    QVERIFY(accepted > 0);
 }
 
 void MessageTest::statusComesBackTheSame()

@@ -90,12 +90,14 @@ private slots:
     void roomTakesOnlyNewerValidStates();
     void offsetThroughTheLeadsAnswer();
     void restartedLeadTakesTheRunningExamOver();
+    void leadStartingAtOnceWaitsForTheBrokersState();
 };
 
 void SessionTest::leadNumbersOnAndRepublishesAfterACut()
 {
     Side lead(Role::Lead, "office", t0);
     lead.transport->up();
+    QTest::qWait(Session::settleMs + 200);
     lead.session->publishState(runEndingIn(3'600'000, 0, t0));
     lead.session->publishState(runEndingIn(3'600'000, 0, t0));  // same millisecond
     auto states = lead.sentTo(stateTopic);
@@ -181,11 +183,34 @@ void SessionTest::restartedLeadTakesTheRunningExamOver()
     const qint64 before = t0 + 60'000;  // the crashed lead's clock ran ahead of this one's
     lead.transport->arrive(stateTopic, encodeState(runEndingIn(1'000'000, before, t0)), t0);
     QCOMPARE(heard.size(), 1);
+    QTest::qWait(Session::settleMs + 200);
+    QVERIFY(lead.sentTo(stateTopic).empty());
     lead.session->publishState(runEndingIn(1'000'000, 0, t0));
     QCOMPARE(decodeState(lead.sentTo(stateTopic).back().payload, t0).value->sequence, before + 1);
     // Its own message comes back from the broker: not taken as news.
     lead.transport->arrive(stateTopic, lead.sentTo(stateTopic).back().payload, t0);
     QCOMPARE(heard.size(), 1);
+}
+
+// A lead started with --start publishes its run only once it has heard
+// that no exam is running; a running one is taken over instead.
+void SessionTest::leadStartingAtOnceWaitsForTheBrokersState()
+{
+    for (const bool examRunning : {true, false}) {
+        Side lead(Role::Lead, "office", t0);
+        QSignalSpy heard(lead.session.get(), &ExamLink::stateArrived);
+        lead.session->publishState(runEndingIn(1'800'000, 0, t0));  // before any connection
+        lead.transport->up();
+        if (examRunning)
+            lead.transport->arrive(stateTopic, encodeState(runEndingIn(700'000, t0 - 5, t0)), t0);
+        QVERIFY(lead.sentTo(stateTopic).empty());
+        QTest::qWait(Session::settleMs + 200);
+        QCOMPARE(heard.size(), examRunning ? 1 : 0);
+        QCOMPARE(lead.sentTo(stateTopic).size(), examRunning ? 0u : 1u);
+        if (!examRunning)
+            QCOMPARE(decodeState(lead.sentTo(stateTopic)[0].payload, t0).value->endsAtMs,
+                     t0 + 1'800'000);
+    }
 }
 
 QTEST_GUILESS_MAIN(SessionTest)
