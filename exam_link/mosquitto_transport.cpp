@@ -114,17 +114,23 @@ const MosquittoApi* MosquittoTransport::api(QString* error)
 // after a broker restart. Connecting, DNS and TLS happen on this thread;
 // the window hears of it through queued signals and never waits for it.
 struct MosquittoTransport::Worker {
-    Worker(MosquittoTransport* transport, const MosquittoApi* library)
-        : owner(transport), api(library)
+    Worker(MosquittoTransport* transport, const MosquittoApi* library, Setup copy,
+           Answerer answer)
+        : owner(transport), api(library), setup(std::move(copy)), answerer(std::move(answer))
     {
     }
+    // Reached only under the mutex and while not stopping: a connection
+    // attempt that outlives the window must not touch it.
     MosquittoTransport* owner;
     const MosquittoApi* api;
+    const Setup setup;
+    const Answerer answerer;
     mosquitto* mosq = nullptr;
     std::thread thread;
     std::mutex mutex;
     std::condition_variable wake;
     bool stopping = false;
+    bool finished = false;
     bool connected = false;  // guarded by mutex
     // The newest message per topic, waiting for the window: a flood of
     // messages replaces them, it does not queue up.
@@ -134,6 +140,12 @@ struct MosquittoTransport::Worker {
     std::minstd_rand random{std::random_device{}()};
 
     void run();
+    void tell(bool up, const QString& detail)
+    {
+        std::lock_guard lock(mutex);
+        if (!stopping)
+            emit owner->connectionChanged(up, detail);
+    }
     void waitBefore(std::chrono::milliseconds delay);
     QString describe(int rc) const
     {
@@ -149,7 +161,7 @@ struct MosquittoTransport::Worker {
 
 void MosquittoTransport::Worker::run()
 {
-    const LinkOptions& options = owner->m_setup.options;
+    const LinkOptions& options = setup.options;
     const QByteArray host = options.host.toUtf8();
     auto delay = std::chrono::milliseconds(firstDelay);
     bool first = true;
@@ -174,9 +186,9 @@ void MosquittoTransport::Worker::run()
                 }
                 loopRc = api->loop(mosq, 500, 1);
             }
-            emit owner->connectionChanged(false, refusal.isEmpty() ? describe(loopRc) : refusal);
+            tell(false, refusal.isEmpty() ? describe(loopRc) : refusal);
         } else {
-            emit owner->connectionChanged(false, describe(rc));
+            tell(false, describe(rc));
         }
         {
             std::lock_guard lock(mutex);
@@ -200,17 +212,17 @@ void MosquittoTransport::Worker::onConnect(mosquitto*, void* self, int rc)
     auto* worker = static_cast<Worker*>(self);
     if (rc != 0) {
         worker->refusal = QString::fromUtf8(worker->api->connack_string(rc));
-        emit worker->owner->connectionChanged(false, worker->refusal);
+        worker->tell(false, worker->refusal);
         return;
     }
     worker->refusal.clear();
-    for (const QString& topic : worker->owner->m_setup.subscriptions)
+    for (const QString& topic : worker->setup.subscriptions)
         worker->api->subscribe(worker->mosq, nullptr, topic.toUtf8().constData(), 1);
     {
         std::lock_guard lock(worker->mutex);
         worker->connected = true;
     }
-    emit worker->owner->connectionChanged(true, QString());
+    worker->tell(true, QString());
 }
 
 void MosquittoTransport::Worker::onDisconnect(mosquitto*, void* self, int)
@@ -229,8 +241,8 @@ void MosquittoTransport::Worker::onMessage(mosquitto*, void* self, const mosquit
         return;
     const QString topic = QString::fromUtf8(message->topic);
     QByteArray payload(static_cast<const char*>(message->payload), message->payloadlen);
-    if (worker->owner->m_answerer) {
-        if (const std::optional<Reply> reply = worker->owner->m_answerer(topic, payload, arrived)) {
+    if (worker->answerer) {
+        if (const std::optional<Reply> reply = worker->answerer(topic, payload, arrived)) {
             const QByteArray replyTopic = reply->topic.toUtf8();
             worker->api->publish(worker->mosq, nullptr, replyTopic.constData(),
                                  static_cast<int>(reply->payload.size()),
@@ -239,6 +251,8 @@ void MosquittoTransport::Worker::onMessage(mosquitto*, void* self, const mosquit
         }
     }
     std::lock_guard lock(worker->mutex);
+    if (worker->stopping)
+        return;
     auto place = worker->waiting.find(topic);
     if (place != worker->waiting.end())
         place->second = {std::move(payload), arrived};
@@ -266,9 +280,23 @@ MosquittoTransport::~MosquittoTransport()
     }
     m_worker->wake.notify_all();
     m_worker->api->disconnect(m_worker->mosq);
-    if (m_worker->thread.joinable())
-        m_worker->thread.join();
-    m_worker->api->destroy(m_worker->mosq);
+    bool finished = !m_worker->thread.joinable();
+    if (!finished) {
+        std::unique_lock lock(m_worker->mutex);
+        finished = m_worker->wake.wait_for(lock, std::chrono::seconds(3),
+                                           [this] { return m_worker->finished; });
+    }
+    if (finished) {
+        if (m_worker->thread.joinable())
+            m_worker->thread.join();
+        m_worker->api->destroy(m_worker->mosq);
+        return;
+    }
+    // A connection attempt to a host that does not answer can take minutes
+    // to give up; the program is closing, so the attempt is left to end with
+    // it, its memory kept for it.
+    m_worker->thread.detach();
+    (void)m_worker.release();
 }
 
 void MosquittoTransport::start()
@@ -284,7 +312,7 @@ void MosquittoTransport::start()
     // own session on the broker at once, rather than waiting for the old
     // one's keep-alive to run out.
     const QByteArray id = (QStringLiteral("talvenor/") + options.exam + QLatin1Char('/') + options.user).toUtf8();
-    auto worker = std::make_unique<Worker>(this, library);
+    auto worker = std::make_unique<Worker>(this, library, m_setup, m_answerer);
     mosquitto* mosq = library->create(id.constData(), true, worker.get());
     if (!mosq) {
         emit connectionChanged(false, tr("the broker client cannot be made"));
@@ -316,7 +344,12 @@ void MosquittoTransport::start()
     library->connect_callback_set(mosq, &Worker::onConnect);
     library->disconnect_callback_set(mosq, &Worker::onDisconnect);
     library->message_callback_set(mosq, &Worker::onMessage);
-    m_worker->thread = std::thread([worker = m_worker.get()] { worker->run(); });
+    m_worker->thread = std::thread([worker = m_worker.get()] {
+        worker->run();
+        std::lock_guard lock(worker->mutex);
+        worker->finished = true;
+        worker->wake.notify_all();
+    });
 }
 
 void MosquittoTransport::publish(const QString& topic, const QByteArray& payload, bool retained)
