@@ -2,6 +2,8 @@
 
 #include <array>
 #include <charconv>
+#include <cmath>
+#include <cstdlib>
 
 namespace countdown {
 
@@ -71,6 +73,77 @@ void Countdown::reset()
     m_host.timGO().setEnabled(false);
     m_runState = RunState::Idle;
     applyPhase(normalPhase);
+}
+
+double Countdown::secondsLeft() const
+{
+    if (m_runState == RunState::Paused)
+        return m_state.Counter - (m_pausedAt - m_state.ClockStart);
+    if (m_runState == RunState::Running)
+        return runEndSeconds() - m_host.wallClockSeconds();
+    return m_runState == RunState::Ended ? 0.0 : m_state.Counter;
+}
+
+void Countdown::jumpTo(int counter)
+{
+    State& s = m_state;
+    s.Counter = counter;
+    s.SS = truncatingRemainder(counter, 60);
+    s.MM = truncatingRemainder(truncatingQuotient(counter, 60), 60);
+    s.HH = truncatingQuotient(counter, 3600);
+    ShowClockDisplay();
+    applyPhase(phaseFor(counter));
+}
+
+void Countdown::adoptRun(double endSeconds)
+{
+    const double left = endSeconds - m_host.wallClockSeconds();
+    const int counter = left > 0 ? static_cast<int>(std::ceil(left)) : 0;
+    const bool live = m_runState == RunState::Running || m_runState == RunState::Paused;
+    if (m_runState == RunState::Ended && counter == 0)
+        return;
+    if (!live || std::abs(counter - m_state.Counter) > 1) {
+        if (counter == 0) {
+            jumpTo(0);
+            m_host.timGO().setEnabled(false);
+            m_runState = RunState::Ended;
+            m_host.countdownEnded();
+            return;
+        }
+        jumpTo(counter);
+    }
+    // The poll counts the next second when the wall clock passes ClockStart + 1.
+    m_state.ClockStart = endSeconds - m_state.Counter;
+    if (m_runState != RunState::Running) {
+        m_host.timGO().setEnabled(false);
+        m_host.timGO().setEnabled(true);
+        m_runState = RunState::Running;
+    }
+}
+
+void Countdown::adoptPause(double secondsLeft)
+{
+    if (secondsLeft <= 0) {
+        adoptRun(m_host.wallClockSeconds());
+        return;
+    }
+    const int counter = static_cast<int>(std::ceil(secondsLeft));
+    // The office paused just after a boundary this room has not reached yet:
+    // that second is shown live.
+    if (m_runState == RunState::Running && m_state.Counter - counter == 1)
+        HandleCounter();
+    if (counter != m_state.Counter || m_runState == RunState::Idle || m_runState == RunState::Ended)
+        jumpTo(counter);
+    m_host.timGO().setEnabled(false);
+    m_pausedAt = m_host.wallClockSeconds();
+    m_state.ClockStart = m_pausedAt - (counter - secondsLeft);
+    m_runState = RunState::Paused;
+}
+
+void Countdown::adoptSetting(int minutes)
+{
+    reset();
+    sbSetClockChange(minutes);
 }
 
 void Countdown::timGOTimer()

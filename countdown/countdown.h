@@ -59,6 +59,23 @@ public:
     void timGOTimer();
     void timBeepTimer();
 
+    // Another timer's run taken over, as a room follows the exam office. The
+    // time is given on this host's wall clock. A jump to the right second
+    // plays no sound: only the seconds shown live sound, so a room that joins
+    // late is silent until its next boundary. A change of one second or less
+    // to a running clock only moves the reference, and the poll shows that
+    // second as its own, sound included.
+    void adoptRun(double endSeconds);
+    void adoptPause(double secondsLeft);
+    // The setting taken over: as RESET and a new position of the scroll bar.
+    void adoptSetting(int minutes);
+
+    // Where the run stands, for the office to publish: the wall-clock time
+    // the run reaches zero (while running), the time left with its fraction
+    // (running or paused).
+    double runEndSeconds() const { return m_state.ClockStart + m_state.Counter; }
+    double secondsLeft() const;
+
     const State& state() const { return m_state; }
     RunState runState() const { return m_runState; }
 
@@ -67,6 +84,7 @@ private:
     void ShowClockDisplay();
     void applyPhase(const Phase& phase);
     void armEndSignal();
+    void jumpTo(int counter);
 
     Host& m_host;
     State m_state;

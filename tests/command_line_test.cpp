@@ -1,8 +1,10 @@
 // The command line read into the values main hands to the window, for
 // screens a test machine does not have: several, named as desktops name them.
 
+#include <QFile>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 
@@ -19,6 +21,10 @@ private slots:
     void linesThatEndWithoutAWindow_data();
     void linesThatEndWithoutAWindow();
     void theWindowStartsAsAsked();
+    void examLines_data();
+    void examLines();
+    void badExamLines_data();
+    void badExamLines();
 };
 
 namespace {
@@ -83,6 +89,10 @@ void CommandLineTest::linesThatEndWithoutAWindow_data()
     QTest::newRow("help, short") << "-h" << 0 << "--fullscreen";
     QTest::newRow("help with Qt's options") << "--help-all" << 0 << "--screen <N|NAME>";
     QTest::newRow("version") << "--version" << 0 << "talvenor-countdown 1.0.0\n";
+    QTest::newRow("help lists the exam options") << "--help" << 0 << "--follow <EXAM>";
+    QTest::newRow("help lists the password file") << "--help" << 0 << "--password-file <FILE>";
+    QTest::newRow("help names the exams' settings file") << "--help" << 0
+                                                         << "talvenor-countdown/exams.conf";
 }
 
 void CommandLineTest::linesThatEndWithoutAWindow()
@@ -134,6 +144,272 @@ void CommandLineTest::theWindowStartsAsAsked()
             QTest::qWait(100);
         QCOMPARE(form.engine().state().Counter, start ? 45 * 60 - 1 : 45 * 60);
     }
+}
+
+namespace {
+
+// A folder with the files an exam's options name, and the settings file;
+// "{dir}" in a line or a message stands for the folder.
+class ExamFiles {
+public:
+    ExamFiles()
+    {
+        write(QStringLiteral("office.pw"), "s3cret\n", 0600);
+        write(QStringLiteral("crlf.pw"), "two words\r\nsecond line ignored\r\n", 0600);
+        write(QStringLiteral("open.pw"), "s3cret\n", 0644);
+        write(QStringLiteral("group.pw"), "s3cret\n", 0640);
+        write(QStringLiteral("others-run.pw"), "s3cret\n", 0601);
+        write(QStringLiteral("empty.pw"), "\nsecond line\n", 0600);
+        write(QStringLiteral("ca.pem"), "-----BEGIN CERTIFICATE-----\n", 0644);
+    }
+
+    QString expand(QString text) const { return text.replace(QStringLiteral("{dir}"), m_dir.path()); }
+    QString settingsFile() const { return m_dir.filePath(QStringLiteral("exams.conf")); }
+
+    // Replaces the settings file; none when `text` is empty.
+    void setSettings(const QString& text, int mode)
+    {
+        QFile::remove(settingsFile());
+        if (!text.isEmpty())
+            write(QStringLiteral("exams.conf"), text.toUtf8(), mode);
+    }
+
+    CommandLine read(const QString& line) const
+    {
+        QStringList arguments{QStringLiteral("talvenor-countdown")};
+        for (QString argument : expand(line).split(QLatin1Char(' ')))
+            arguments << argument.replace(QStringLiteral("<NUL>"), QString(QChar(0)));
+        return readCommandLine(arguments, screens, settingsFile());
+    }
+
+private:
+    void write(const QString& name, const QByteArray& content, int mode)
+    {
+        QFile file(m_dir.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        file.close();
+        const int qtBits = ((mode >> 6) & 7) << 12 | ((mode >> 3) & 7) << 4 | (mode & 7);
+        QVERIFY(file.setPermissions(QFileDevice::Permissions(qtBits)));
+    }
+
+    QTemporaryDir m_dir;
+};
+
+const QString office = QStringLiteral(" --user office --password-file {dir}/office.pw");
+const QString school = QStringLiteral(" --broker mqtts://exams.school.example");
+
+}  // namespace
+
+void CommandLineTest::examLines_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("settings");
+    QTest::addColumn<int>("settingsMode");
+    QTest::addColumn<int>("role");
+    QTest::addColumn<QString>("exam");
+    QTest::addColumn<QString>("broker");  // host:port, tls or plain
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QByteArray>("password");
+    QTest::addColumn<QString>("caFile");
+    const int lead = int(exam_link::Role::Lead);
+    const int follow = int(exam_link::Role::Follow);
+    const QString none;
+    QTest::newRow("the office, all from the command line")
+        << "--lead hall-b" + school + office << none << 0600 << lead << "hall-b"
+        << "exams.school.example:8883 tls" << "office" << QByteArray("s3cret") << "";
+    QTest::newRow("a room with its port and authority; the password's line ending dropped")
+        << "--follow hall-b --broker mqtts://exams.school.example:18883 --user room12 "
+           "--password-file {dir}/crlf.pw --ca-file {dir}/ca.pem"
+        << none << 0600 << follow << "hall-b" << "exams.school.example:18883 tls" << "room12"
+        << QByteArray("two words") << "{dir}/ca.pem";
+    QTest::newRow("plain to 127.0.0.1, default port 1883")
+        << "--follow x --broker mqtt://127.0.0.1" + office << none << 0600 << follow << "x"
+        << "127.0.0.1:1883 plain" << "office" << QByteArray("s3cret") << "";
+    QTest::newRow("plain to localhost") << "--lead x --broker mqtt://LocalHost:1884" + office
+                                        << none << 0600 << lead << "x" << "localhost:1884 plain"
+                                        << "office" << QByteArray("s3cret") << "";
+    QTest::newRow("plain to ::1") << "--lead x --broker mqtt://[::1]:1885" + office << none << 0600
+                                  << lead << "x" << "::1:1885 plain" << "office"
+                                  << QByteArray("s3cret") << "";
+    QTest::newRow("the longest exam name, not ASCII")
+        << "--lead " + QString(63, QLatin1Char('e')) + QChar(0x00e4) + school + office << none
+        << 0600 << lead << QString(63, QLatin1Char('e')) + QChar(0x00e4)
+        << "exams.school.example:8883 tls" << "office" << QByteArray("s3cret") << "";
+    const QString settings = QStringLiteral(
+        "broker=mqtts://exams.school.example:8884\nuser=room14\npassword-file=crlf.pw\n"
+        "ca-file=ca.pem\n");
+    QTest::newRow("all from the settings file; its paths relative to its folder")
+        << "--follow hall-b" << settings << 0644 << follow << "hall-b"
+        << "exams.school.example:8884 tls" << "room14" << QByteArray("two words") << "{dir}/ca.pem";
+    QTest::newRow("options override the settings")
+        << "--lead hall-b --broker mqtts://other.example" + office << settings << 0644 << lead
+        << "hall-b" << "other.example:8883 tls" << "office" << QByteArray("s3cret") << "{dir}/ca.pem";
+    QTest::newRow("a password in an owner-only settings file")
+        << "--follow hall-b"
+        << "broker=mqtts://exams.school.example\nuser=room15\npassword=from settings\n" << 0600
+        << follow << "hall-b" << "exams.school.example:8883 tls" << "room15"
+        << QByteArray("from settings") << "";
+    QTest::newRow("passwords with commas, quoted or not, in the settings")
+        << "--follow hall-b"
+        << "broker=mqtts://exams.school.example\nuser=room15\npassword=a,b,c\n" << 0600
+        << follow << "hall-b" << "exams.school.example:8883 tls" << "room15"
+        << QByteArray("a,b,c") << "";
+    QTest::newRow("a quoted password keeps its spaces and semicolons")
+        << "--follow hall-b"
+        << "broker=mqtts://exams.school.example\nuser=room15\npassword=\" a, b; c \"\n" << 0600
+        << follow << "hall-b" << "exams.school.example:8883 tls" << "room15"
+        << QByteArray(" a, b; c ") << "";
+    QTest::newRow("a password file given: the settings' password is not read")
+        << "--follow hall-b --password-file {dir}/office.pw"
+        << "broker=mqtts://exams.school.example\nuser=room15\npassword=from settings\n" << 0644
+        << follow << "hall-b" << "exams.school.example:8883 tls" << "room15"
+        << QByteArray("s3cret") << "";
+    QTest::newRow("a single timer does not read the settings")
+        << "--minutes 45" << "broker=http://wrong\npassword=open to all\n" << 0644
+        << int(exam_link::Role::None) << "" << ":8883 tls" << "" << QByteArray() << "";
+}
+
+void CommandLineTest::examLines()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, settings);
+    QFETCH(int, settingsMode);
+    QFETCH(QString, broker);
+    QFETCH(QString, caFile);
+    ExamFiles files;
+    files.setSettings(settings, settingsMode);
+    const CommandLine got = files.read(line);
+    QVERIFY2(got.runs(), qPrintable(got.output));
+    QTEST(int(got.link.role), "role");
+    QCOMPARE(got.link.active(), got.link.role != exam_link::Role::None);
+    QTEST(got.link.exam, "exam");
+    QCOMPARE(got.link.host + QLatin1Char(':') + QString::number(got.link.port) +
+                 (got.link.tls ? QStringLiteral(" tls") : QStringLiteral(" plain")),
+             broker);
+    QTEST(got.link.user, "user");
+    QTEST(got.link.password, "password");
+    QCOMPARE(got.link.caFile, files.expand(caFile));
+}
+
+void CommandLineTest::badExamLines_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("settings");
+    QTest::addColumn<int>("settingsMode");
+    QTest::addColumn<QString>("output");  // a part of the one line on stderr
+    const QString none;
+    const QString takesName = QStringLiteral(
+        "takes an exam name of 1 to 64 characters without '/', '+', '#' or control characters");
+    const auto examRow = [&](const char* name, const QString& exam) {
+        QTest::newRow(name) << "--lead " + exam + school + office << none << 0600
+                            << "--lead " + takesName + ", not \"" + exam + "\"";
+    };
+    examRow("exam name with a level separator", QStringLiteral("hall/b"));
+    examRow("exam name with +", QStringLiteral("+"));
+    examRow("exam name with #", QStringLiteral("hall#"));
+    examRow("exam name too long", QString(65, QLatin1Char('e')));
+    QTest::newRow("exam name with NUL") << "--follow a<NUL>b" + school + office << none << 0600
+                                        << "--follow " + takesName;
+    QTest::newRow("empty exam name") << "--lead=" + school + office << none << 0600
+                                     << "--lead " + takesName + ", not \"\"";
+    QTest::newRow("exam name missing") << QStringLiteral("--lead") << none << 0600
+                                       << "--lead needs a value: an exam name";
+    QTest::newRow("password file missing its value") << "--lead x --password-file" << none << 0600
+                                                     << "--password-file needs a value: a file";
+    QTest::newRow("lead and follow") << "--lead x --follow x" + school + office << none << 0600
+                                     << "--lead and --follow cannot be given together";
+    QTest::newRow("a broker without an exam")
+        << "--minutes 45" + school << none << 0600
+        << "--broker is for a timer that leads or follows an exam: give --lead EXAM or --follow "
+           "EXAM with it";
+    QTest::newRow("a user without an exam") << QStringLiteral("--user room12") << none << 0600
+                                            << "--user is for a timer that leads or follows";
+    const QString takesUrl = QStringLiteral(
+        "--broker takes mqtts://host[:port] (TLS, port 8883 if none is given) or "
+        "mqtt://host[:port] to this computer, not ");
+    for (const char* url : {"https://exams.school.example", "exams.school.example",
+                            "mqtts://exams.school.example:99999", "mqtts://exams.school.example/x",
+                            "mqtts://"})
+        QTest::newRow(url) << "--lead x --broker " + QString::fromLatin1(url) + office << none
+                           << 0600 << takesUrl + "\"" + QString::fromLatin1(url) + "\"";
+    QTest::newRow("plain beyond this computer")
+        << "--lead x --broker mqtt://exams.school.example" + office << none << 0600
+        << "--broker \"mqtt://exams.school.example\": plain mqtt:// goes only to this computer; "
+           "to reach exams.school.example use --broker mqtts://exams.school.example";
+    QTest::newRow("plain to a name that only starts like loopback")
+        << "--lead x --broker mqtt://127.0.0.1.example" + office << none << 0600
+        << "use --broker mqtts://127.0.0.1.example";
+    QTest::newRow("an account in the address")
+        << "--lead x --broker mqtts://office:s3cret@exams.school.example" + office << none << 0600
+        << "--broker takes no account or password in the address: use --user and --password-file";
+    QTest::newRow("no broker") << "--lead x" + office << none << 0600
+                               << "--broker is needed with --lead and --follow (or \"broker\" in "
+                                  "{dir}/exams.conf)";
+    QTest::newRow("no user") << "--lead x" + school + " --password-file {dir}/office.pw" << none << 0600
+                             << "--user is needed with --lead and --follow";
+    QTest::newRow("no password") << "--lead x" + school + " --user office" << none << 0600
+                                 << "--password-file is needed with --lead and --follow";
+    QTest::newRow("a user that is not a topic level")
+        << "--follow x" + school + " --user room/12 --password-file {dir}/office.pw" << none << 0600
+        << "--user takes an account name of 1 to 64 characters without '/', '+', '#' or control "
+           "characters, not \"room/12\"";
+    QTest::newRow("password file missing")
+        << "--lead x" + school + " --user office --password-file {dir}/nope.pw" << none << 0600
+        << "--password-file cannot read \"{dir}/nope.pw\": there is no such file";
+    QTest::newRow("password file a folder")
+        << "--lead x" + school + " --user office --password-file {dir}" << none << 0600
+        << "--password-file cannot read \"{dir}\": it is not a file";
+    const auto openRow = [&](const char* name, const char* file, const char* mode) {
+        QTest::newRow(name) << "--lead x" + school + " --user office --password-file {dir}/" + file
+                            << none << 0600
+                            << QStringLiteral("--password-file: \"{dir}/%1\" may be read by others "
+                                              "(mode %2): make it readable by its owner only "
+                                              "(chmod 600 {dir}/%1)")
+                                   .arg(QString::fromLatin1(file), QString::fromLatin1(mode));
+    };
+    openRow("password file readable by all", "open.pw", "644");
+    openRow("password file readable by its group", "group.pw", "640");
+    openRow("password file that others may run", "others-run.pw", "601");
+    QTest::newRow("password file with an empty first line")
+        << "--lead x" + school + " --user office --password-file {dir}/empty.pw" << none << 0600
+        << "--password-file: \"{dir}/empty.pw\" has no password on its first line";
+    QTest::newRow("authority file missing") << "--lead x" + school + office + " --ca-file {dir}/nope.pem"
+                                            << none << 0600
+                                            << "--ca-file cannot read \"{dir}/nope.pem\": there is no such file";
+    QTest::newRow("a password in a settings file others may read")
+        << "--follow x" << "broker=mqtts://exams.school.example\nuser=room15\npassword=s3cret\n"
+        << 0644
+        << "\"password\" in {dir}/exams.conf: \"{dir}/exams.conf\" may be read by others (mode 644)";
+    QTest::newRow("a bad broker in the settings")
+        << "--follow x" + office << "broker=http://exams.school.example\n" << 0600
+        << "\"broker\" in {dir}/exams.conf takes mqtts://host[:port]";
+    QTest::newRow("a missing password file named in the settings")
+        << "--follow x" + school + " --user room12" << "password-file=room12.pw\n" << 0600
+        << "\"password-file\" in {dir}/exams.conf cannot read \"{dir}/room12.pw\": there is no such file";
+}
+
+// One line on stderr, status 2, and never the password.
+void CommandLineTest::badExamLines()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, settings);
+    QFETCH(int, settingsMode);
+    QFETCH(QString, output);
+#ifdef Q_OS_WIN
+    if (output.contains(QStringLiteral("may be read by others")))
+        QSKIP("Windows keeps who may read a file in access lists, not in these bits");
+#endif
+    ExamFiles files;
+    files.setSettings(settings, settingsMode);
+    const CommandLine got = files.read(line);
+    QCOMPARE(got.runs(), false);
+    QCOMPARE(got.exitCode, int(CommandLine::badUsage));
+    QVERIFY2(got.output.contains(files.expand(output)), qPrintable(got.output));
+    QVERIFY(got.output.startsWith(QStringLiteral("talvenor-countdown: ")));
+    QCOMPARE(got.output.count(QLatin1Char('\n')), 1);
+    QVERIFY(got.link.password.isEmpty());
+    QVERIFY2(!got.output.contains(QStringLiteral("s3cret")), qPrintable(got.output));
 }
 
 QTEST_MAIN(CommandLineTest)

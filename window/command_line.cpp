@@ -3,6 +3,8 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
+#include "exam_options.h"
+
 namespace {
 
 const QString program = QStringLiteral("talvenor-countdown");
@@ -72,12 +74,21 @@ int screenIndex(const QString& value, const QStringList& names)
 }  // namespace
 
 CommandLine readCommandLine(const QStringList& arguments,
-                            const std::optional<QStringList>& screenNames)
+                            const std::optional<QStringList>& screenNames,
+                            const QString& examSettings)
 {
     QCommandLineParser parser;
+    const ExamOptions exam(examSettings);
     //: --help's first line. START is the button's caption, the same in every language.
-    parser.setApplicationDescription(QCoreApplication::translate(
-        "command line", "A classroom countdown timer: set the minutes, press START."));
+    parser.setApplicationDescription(
+        QCoreApplication::translate("command line",
+                                    "A classroom countdown timer: set the minutes, press START.") +
+        QLatin1Char('\n') +
+        QCoreApplication::translate("command line",
+                                    "An exam in several rooms reads its broker, user, "
+                                    "password-file (or password) and ca-file from %1; the "
+                                    "options override them.")
+            .arg(examSettings));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
     const QCommandLineOption minutes(
@@ -103,6 +114,7 @@ CommandLine readCommandLine(const QStringList& arguments,
         // characters, and wide ones would push the column out of line.
         QStringLiteral("N|NAME"));
     parser.addOptions({minutes, start, fullScreen, screen});
+    parser.addOptions(exam.options());
 
     if (!parser.parse(arguments)) {
         if (!parser.unknownOptionNames().isEmpty()) {
@@ -123,6 +135,8 @@ CommandLine readCommandLine(const QStringList& arguments,
         if (error.contains(QStringLiteral("minutes")))
             return bad(QCoreApplication::translate("command line", "--minutes needs a value: %1")
                            .arg(minutesAccepted()));
+        if (const QString missing = exam.missingValue(error); !missing.isEmpty())
+            return bad(missing);
         //: %1 is Qt's own message, which ends in a full stop; %2 the list of options.
         return bad(QCoreApplication::translate("command line", "%1; %2").arg(error, summary()));
     }
@@ -154,6 +168,8 @@ CommandLine readCommandLine(const QStringList& arguments,
             return bad(QCoreApplication::translate("command line", "--screen takes %1, not %2")
                            .arg(screensAccepted(*screenNames), quoted(value)));
     }
+    if (const QString problem = exam.read(parser, result.link); !problem.isEmpty())
+        return bad(problem);
     result.start = parser.isSet(start);
     result.fullScreen = parser.isSet(fullScreen);
     return result;

@@ -8,11 +8,15 @@
 #include <QStringList>
 #include <optional>
 
+#include "exam_options.h"
+#include "link_options.h"
+
 struct CommandLine {
     int minutes = 30;         // the scroll bar's position at start-up
     bool start = false;       // press START once the window is up
     bool fullScreen = false;  // open in the full-screen view
     int screen = -1;          // index into the screens given; -1: the primary screen
+    exam_link::LinkOptions link;  // leading or following an exam; inactive for a single timer
 
     // Set when the program ends without a window: --help and --version with
     // status 0 and their text for stdout; a bad command line with status 2
@@ -30,5 +34,7 @@ struct CommandLine {
 // `screenNames` in the order of QGuiApplication::screens(). Before the
 // application has connected to a display the screens are not known yet
 // (nullopt): --screen is then left for the reading that knows them.
+// `examSettings` is read only for a timer that leads or follows an exam.
 CommandLine readCommandLine(const QStringList& arguments,
-                            const std::optional<QStringList>& screenNames);
+                            const std::optional<QStringList>& screenNames,
+                            const QString& examSettings = examSettingsFile());

@@ -5,6 +5,7 @@
 #include "app_resources.h"
 #include "command_line.h"
 #include "start_up.h"
+#include "exam_start.h"
 #include "tform9.h"
 
 namespace {
@@ -48,6 +49,8 @@ int main(int argc, char* argv[])
     settings.start = command.start;
     settings.screen = command.screen >= 0 ? screens.at(command.screen) : nullptr;
     TForm9 Form9(WindowServices::system(), settings);
+    const std::unique_ptr<ExamStart> exam =
+        command.link.active() ? startExam(command.link, Form9) : nullptr;
     if (command.fullScreen)
         Form9.showFullScreenView();
     else

@@ -82,7 +82,7 @@ void TForm9::sbSetClockChange()
 {
     const int minutes = sbSetClock->value();
     m_engine.sbSetClockChange(minutes);
-    btnStart->setEnabled(minutes > 0);
+    btnStart->setEnabled(minutes > 0 && !following());
 }
 
 void TForm9::btnStartClick()
@@ -128,6 +128,8 @@ void TForm9::timGOTimer()
 {
     m_engine.timGOTimer();
     m_accessibility.polled();
+    if (m_link && m_engine.state().Counter % 10 == 0)
+        reportExamShown();
 }
 
 void TForm9::timBeepTimer()

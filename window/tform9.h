@@ -16,6 +16,7 @@
 #include "accessibility.h"
 #include "countdown.h"
 #include "qt_timer.h"
+#include "state_message.h"
 
 class QPushButton;
 class QScrollBar;
@@ -23,6 +24,9 @@ class QUrl;
 class Picture;
 class Shape;
 class TextLabel;
+namespace exam_link {
+class ExamLink;
+}
 
 // What the window takes from the machine; tests put fakes in their place.
 struct WindowServices {
@@ -65,6 +69,11 @@ public:
     void showWindowView();
     void toggleFullScreenView();
 
+    // Leads or follows an exam through `link`, which lives as long as the
+    // window (tform9_exam.cpp). A follower's controls are locked and its
+    // clock shows the lead's; a lead's controls drive the exam.
+    void attachExamLink(exam_link::ExamLink* link);
+
     static constexpr int clientWidth = 773;
     static constexpr int clientHeight = 503;
 
@@ -79,6 +88,10 @@ public slots:
     void timGPUTimer();
     void imgLogoClick();
 
+signals:
+    // Ctrl+R in a lead's window: the Rooms window is wanted.
+    void roomsWindowRequested();
+
 protected:
     bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -92,6 +105,13 @@ private:
     void placeStripLines();
     void centreOnScreen();
     QScreen* homeScreen() const;
+
+    bool following() const;
+    void adoptExamState(const exam_link::ExamState& state);
+    void showExamControls();
+    void publishExamState();
+    void showExamTitle();
+    void reportExamShown();
 
     // countdown::Host
     void setDigitText(countdown::Place place, std::string_view text) override;
@@ -124,6 +144,13 @@ private:
     QPoint m_offset;
     std::optional<QPoint> m_windowPlace;  // where the window was before the full-screen view
     QPointer<QScreen> m_screen;
+
+    exam_link::ExamLink* m_link = nullptr;
+    std::optional<exam_link::ExamState> m_examState;  // the lead's last, as a follower heard it
+    bool m_adopting = false;
+    bool m_linkUp = false;
+    QString m_linkDetail;
+    QString m_baseTitle;
 
     QWidget* Panel1 = nullptr;
     Shape* ClockBackGround = nullptr;

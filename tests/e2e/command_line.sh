@@ -30,6 +30,18 @@ screen_name=$(sed -n 's/.*screen name ("\([^"]*\)".*/\1/p' "$E2E_DIR/err")
 [ -n "$screen_name" ] || e2e_fail "no screen name in: $(cat "$E2E_DIR/err")"
 e2e_log "the screen is called '$screen_name'"
 
+# The files an exam's options name: a password file as it should be, one that
+# others may read, and a settings file that others may read with a password in it.
+password=pw-never-printed
+pw=$E2E_DIR/office.pw open_pw=$E2E_DIR/open.pw
+(umask 077 && echo "$password" >"$pw")
+echo "$password" >"$open_pw" && chmod 644 "$open_pw"
+settings=$HOME/.config/talvenor-countdown/exams.conf
+mkdir -p "$(dirname "$settings")"
+printf 'broker=mqtts://exams.example\nuser=room12\npassword=%s\n' "$password" >"$settings"
+chmod 644 "$settings"
+room="--broker mqtts://exams.example --user room12"
+
 # arguments | what the one line on stderr must hold (an extended regex)
 bad_lines=(
     "--minutes 0|^talvenor-countdown: --minutes takes a whole number of minutes from 1 to 180, not \"0\"$"
@@ -42,6 +54,17 @@ bad_lines=(
     "--frobnicate|unknown option --frobnicate; the options are --minutes N, --start, --fullscreen, --screen N\\|NAME, --help, --version$"
     "--start 45|unexpected argument \"45\"; the options are"
     "--fullscreen --minutes 200 --start|--minutes takes .*, not \"200\"$"
+    "--lead hall/b $room --password-file $pw|^talvenor-countdown: --lead takes an exam name of 1 to 64 characters .*, not \"hall/b\"$"
+    "--follow a+b $room --password-file $pw|--follow takes an exam name .*, not \"a\+b\"$"
+    "--follow|--follow needs a value: an exam name$"
+    "--lead x --follow x $room --password-file $pw|--lead and --follow cannot be given together"
+    "--broker mqtts://exams.example --minutes 5|--broker is for a timer that leads or follows an exam: give --lead EXAM or --follow EXAM with it$"
+    "--follow x --broker mqtt://exams.example --user room12 --password-file $pw|plain mqtt:// goes only to this computer; to reach exams.example use --broker mqtts://exams.example$"
+    "--follow x --broker ftp://exams.example --user room12 --password-file $pw|--broker takes mqtts://host\[:port\] .*, not \"ftp://exams.example\"$"
+    "--follow x $room --password-file $open_pw|--password-file: \"$open_pw\" may be read by others \(mode 644\): make it readable by its owner only \(chmod 600 $open_pw\)$"
+    "--follow x $room --password-file $E2E_DIR/nope.pw|--password-file cannot read \"$E2E_DIR/nope.pw\": there is no such file$"
+    "--follow x $room --password-file $pw --ca-file $E2E_DIR/nope.pem|--ca-file cannot read \"$E2E_DIR/nope.pem\": there is no such file$"
+    "--follow x|\"password\" in $settings: \"$settings\" may be read by others \(mode 644\)"
 )
 for row in "${bad_lines[@]}"; do
     args=${row%%|*}
@@ -51,6 +74,7 @@ for row in "${bad_lines[@]}"; do
     [ "$(wc -l <"$E2E_DIR/err")" -eq 1 ] || e2e_fail "'$args': not one line on stderr: $(cat "$E2E_DIR/err")"
     grep -Eq -- "$want" "$E2E_DIR/err" || e2e_fail "'$args': stderr '$(cat "$E2E_DIR/err")' does not match '$want'"
     [ ! -s "$E2E_DIR/out" ] || e2e_fail "'$args' wrote to stdout: $(cat "$E2E_DIR/out")"
+    ! grep -q "$password" "$E2E_DIR/err" || e2e_fail "'$args' printed the password"
     e2e_log "'$args' -> $(cat "$E2E_DIR/err")"
 done
 
@@ -61,7 +85,9 @@ console=$(env -u DISPLAY QT_QPA_PLATFORM= timeout 30 "$PROGRAM" --version 2>&1) 
     e2e_fail "--version without a display ended with status $?: $console"
 [ "$console" = "talvenor-countdown 1.0.0" ] || e2e_fail "--version without a display printed '$console'"
 run_to_end 0 --help
-for want in "--minutes <N>" "--start" "--fullscreen" "--screen <N|NAME>" "--version"; do
+for want in "--minutes <N>" "--start" "--fullscreen" "--screen <N|NAME>" "--version" "--lead <EXAM>" \
+    "--follow <EXAM>" "--broker <URL>" "--user <NAME>" "--password-file <FILE>" "--ca-file <FILE>" \
+    "$settings"; do
     grep -qF -- "$want" "$E2E_DIR/out" || e2e_fail "--help does not list $want: $(cat "$E2E_DIR/out")"
 done
 [ ! -s "$E2E_DIR/err" ] || e2e_fail "--help wrote to stderr: $(cat "$E2E_DIR/err")"
@@ -111,6 +137,7 @@ good_lines=(
     "--screen 0 --minutes 10|$centred|clock=00:10 00 start=on"
     "--screen $screen_name --minutes 90 --start|$centred|clock=01:29 5? start=off"
     "--fullscreen|0 0 1280 800|"
+    "--follow hall-b --broker mqtt://127.0.0.1:1 --user room12 --password-file $pw|$centred|"
 )
 for row in "${good_lines[@]}"; do
     IFS='|' read -r args box want <<<"$row"

@@ -53,6 +53,9 @@ e2e_cleanup() {
     if declare -F sound_server_stop >/dev/null; then
         sound_server_stop
     fi
+    if declare -F broker_cleanup >/dev/null; then
+        broker_cleanup
+    fi
     rm -rf "$E2E_DIR"
 }
 trap e2e_cleanup EXIT
@@ -68,6 +71,7 @@ e2e_fail() {
     for log in program valgrind; do
         [ -f "$E2E_DIR/$log.log" ] && sed "s/^/  $log: /" "$E2E_DIR/$log.log" | tail -n 60
     done
+    ! declare -F broker_show_log >/dev/null || broker_show_log
     exit 1
 }
 

@@ -1,0 +1,231 @@
+#include "state_message.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+#include <cmath>
+
+namespace exam_link {
+
+namespace {
+
+// Integers travel as JSON numbers; any integer a message carries (UTC ms, a
+// sequence) fits a double exactly below 2^53.
+constexpr double maxExactInteger = 9007199254740992.0;
+
+struct Reader {
+    const QJsonObject& object;
+    QString reason;
+
+    bool has(const char* key, QJsonValue::Type type)
+    {
+        const QJsonValue value = object.value(QLatin1String(key));
+        if (value.isUndefined())
+            return fail(QStringLiteral("missing field '%1'").arg(QLatin1String(key)));
+        if (value.type() != type)
+            return fail(QStringLiteral("field '%1' has the wrong type").arg(QLatin1String(key)));
+        return true;
+    }
+    bool integer(const char* key, qint64& out)
+    {
+        if (!has(key, QJsonValue::Double))
+            return false;
+        const double value = object.value(QLatin1String(key)).toDouble();
+        if (std::floor(value) != value || std::fabs(value) > maxExactInteger)
+            return fail(QStringLiteral("field '%1' is not an integer").arg(QLatin1String(key)));
+        out = static_cast<qint64>(value);
+        return true;
+    }
+    bool number(const char* key, double& out)
+    {
+        if (!has(key, QJsonValue::Double))
+            return false;
+        out = object.value(QLatin1String(key)).toDouble();
+        return true;
+    }
+    bool text(const char* key, QString& out)
+    {
+        if (!has(key, QJsonValue::String))
+            return false;
+        out = object.value(QLatin1String(key)).toString();
+        return true;
+    }
+    bool fail(const QString& why)
+    {
+        if (reason.isEmpty())
+            reason = why;
+        return false;
+    }
+};
+
+// Size, JSON, an object, the version: what every message is checked for first.
+std::optional<QJsonObject> openMessage(const QByteArray& bytes, QString& reason)
+{
+    if (bytes.size() > maxMessageBytes) {
+        reason = QStringLiteral("%1 bytes, more than %2").arg(bytes.size()).arg(maxMessageBytes);
+        return std::nullopt;
+    }
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError) {
+        reason = QStringLiteral("not JSON: ") + error.errorString();
+        return std::nullopt;
+    }
+    if (!document.isObject()) {
+        reason = QStringLiteral("not a JSON object");
+        return std::nullopt;
+    }
+    QJsonObject object = document.object();
+    Reader read{object, {}};
+    qint64 version = 0;
+    if (!read.integer("v", version)) {
+        reason = read.reason;
+        return std::nullopt;
+    }
+    if (version != formatVersion) {
+        reason = QStringLiteral("unknown format version %1").arg(version);
+        return std::nullopt;
+    }
+    return object;
+}
+
+std::optional<ExamPhase> phaseFromName(const QString& name)
+{
+    for (const ExamPhase phase :
+         {ExamPhase::Set, ExamPhase::Running, ExamPhase::Paused, ExamPhase::Ended})
+        if (name == phaseName(phase))
+            return phase;
+    return std::nullopt;
+}
+
+QByteArray compact(const QJsonObject& object)
+{
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+}  // namespace
+
+QString phaseName(ExamPhase phase)
+{
+    switch (phase) {
+    case ExamPhase::Set: return QStringLiteral("set");
+    case ExamPhase::Running: return QStringLiteral("running");
+    case ExamPhase::Paused: return QStringLiteral("paused");
+    case ExamPhase::Ended: return QStringLiteral("ended");
+    }
+    return {};
+}
+
+QByteArray encodeState(const ExamState& state)
+{
+    QJsonObject object{{"v", formatVersion},
+                       {"state", phaseName(state.phase)},
+                       {"minutes", state.minutes},
+                       {"seq", static_cast<double>(state.sequence)},
+                       {"sentAt", static_cast<double>(state.sentAtMs)}};
+    if (state.phase == ExamPhase::Running)
+        object.insert(QStringLiteral("endsAt"), static_cast<double>(state.endsAtMs));
+    if (state.phase == ExamPhase::Paused)
+        object.insert(QStringLiteral("msLeft"), static_cast<double>(state.msLeft));
+    return compact(object);
+}
+
+Decoded<ExamState> decodeState(const QByteArray& bytes, qint64 nowMs)
+{
+    QString reason;
+    const std::optional<QJsonObject> object = openMessage(bytes, reason);
+    if (!object)
+        return {std::nullopt, reason};
+    Reader read{*object, {}};
+    ExamState state;
+    QString name;
+    qint64 minutes = 0;
+    if (!read.text("state", name) || !read.integer("minutes", minutes) ||
+        !read.integer("seq", state.sequence) || !read.integer("sentAt", state.sentAtMs))
+        return {std::nullopt, read.reason};
+    const std::optional<ExamPhase> phase = phaseFromName(name);
+    if (!phase)
+        return {std::nullopt, QStringLiteral("unknown state '%1'").arg(name.left(20))};
+    state.phase = *phase;
+    if (minutes < minMinutes || minutes > maxMinutes)
+        return {std::nullopt, QStringLiteral("minutes %1 outside %2 to %3")
+                                  .arg(minutes).arg(minMinutes).arg(maxMinutes)};
+    state.minutes = static_cast<int>(minutes);
+    if (state.phase == ExamPhase::Running) {
+        if (!read.integer("endsAt", state.endsAtMs))
+            return {std::nullopt, read.reason};
+        if (std::llabs(state.endsAtMs - nowMs) > maxEndDistanceMs)
+            return {std::nullopt, QStringLiteral("end time %1 s away, more than %2 minutes")
+                                      .arg((state.endsAtMs - nowMs) / 1000)
+                                      .arg(maxMinutes)};
+        if (state.endsAtMs - nowMs > state.minutes * 60000LL + 60000)
+            return {std::nullopt, QStringLiteral("end time further away than the %1 minutes set")
+                                      .arg(state.minutes)};
+    }
+    if (state.phase == ExamPhase::Paused) {
+        if (!read.integer("msLeft", state.msLeft))
+            return {std::nullopt, read.reason};
+        if (state.msLeft < 0 || state.msLeft > state.minutes * 60000LL)
+            return {std::nullopt, QStringLiteral("time left %1 ms outside the %2 minutes set")
+                                      .arg(state.msLeft).arg(state.minutes)};
+    }
+    return {state, {}};
+}
+
+QByteArray encodeStatus(const RoomStatus& status)
+{
+    return compact(QJsonObject{{"v", formatVersion},
+                               {"room", status.room},
+                               {"online", status.online},
+                               {"shows", status.shows},
+                               {"offset", status.offsetMs},
+                               {"rtt", status.roundTripMs},
+                               {"version", status.version},
+                               {"sentAt", static_cast<double>(status.sentAtMs)}});
+}
+
+Decoded<RoomStatus> decodeStatus(const QByteArray& bytes)
+{
+    QString reason;
+    const std::optional<QJsonObject> object = openMessage(bytes, reason);
+    if (!object)
+        return {std::nullopt, reason};
+    Reader read{*object, {}};
+    RoomStatus status;
+    if (!read.text("room", status.room) || !read.has("online", QJsonValue::Bool) ||
+        !read.text("shows", status.shows) || !read.number("offset", status.offsetMs) ||
+        !read.number("rtt", status.roundTripMs) || !read.text("version", status.version) ||
+        !read.integer("sentAt", status.sentAtMs))
+        return {std::nullopt, read.reason};
+    status.online = object->value(QStringLiteral("online")).toBool();
+    return {status, {}};
+}
+
+QByteArray encodeProbe(const ClockProbe& probe, bool answer)
+{
+    QJsonObject object{{"v", formatVersion},
+                       {"id", static_cast<double>(probe.id)},
+                       {"t1", static_cast<double>(probe.requestMs)}};
+    if (answer) {
+        object.insert(QStringLiteral("t2"), static_cast<double>(probe.receivedMs));
+        object.insert(QStringLiteral("t3"), static_cast<double>(probe.repliedMs));
+    }
+    return compact(object);
+}
+
+Decoded<ClockProbe> decodeProbe(const QByteArray& bytes, bool answer)
+{
+    QString reason;
+    const std::optional<QJsonObject> object = openMessage(bytes, reason);
+    if (!object)
+        return {std::nullopt, reason};
+    Reader read{*object, {}};
+    ClockProbe probe;
+    if (!read.integer("id", probe.id) || !read.integer("t1", probe.requestMs))
+        return {std::nullopt, read.reason};
+    if (answer && (!read.integer("t2", probe.receivedMs) || !read.integer("t3", probe.repliedMs)))
+        return {std::nullopt, read.reason};
+    return {probe, {}};
+}
+
+}  // namespace exam_link

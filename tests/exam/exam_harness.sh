@@ -1,0 +1,119 @@
+# Shared steps of the exam's end-to-end tests (bash, sourced after nothing
+# else): the end-to-end harness, a private broker (broker.sh), and windows
+# that lead or follow the exam "hall-b", each on an X screen of its own so
+# each can be read and its bells counted alone.
+
+source "$(dirname "${BASH_SOURCE[0]}")/../e2e/harness.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/broker.sh"
+
+broker_installed || { echo "exam: mosquitto not installed, skipping"; exit 77; }
+[ -r "${FAKETIME_LIB:-}" ] || { echo "exam: libfaketime not installed, skipping"; exit 77; }
+trap 'broker_show_log_on_failure; broker_cleanup; e2e_cleanup' EXIT
+broker_show_log_on_failure() { [ "${EXAM_PASSED:-0}" = 1 ] || broker_show_log; }
+broker_setup && broker_start || e2e_fail "the broker did not start"
+e2e_log "broker at $BROKER_URL"
+
+EXAM=hall-b
+declare -A EXAM_DISPLAY EXAM_WID EXAM_PID
+
+# exam_window NAME lead|follow ACCOUNT [VAR=VALUE...] [-- ARGS...]: a window
+# on a new screen, its log in $E2E_DIR/NAME.log.
+exam_window() {
+    local name=$1 role=$2 account=$3
+    shift 3
+    local environment=()
+    while [ $# -gt 0 ] && [ "$1" != -- ]; do
+        environment+=("$1")
+        shift
+    done
+    [ $# -eq 0 ] || shift
+    if [ -n "${EXAM_DISPLAY[$name]:-}" ]; then
+        export DISPLAY=${EXAM_DISPLAY[$name]}
+    else
+        e2e_start_display
+        exam_watch_bells "$name"
+    fi
+    env "${environment[@]}" "$PROGRAM" "--$role" "$EXAM" --broker "$BROKER_URL" --user "$account" \
+        --password-file "$(broker_password_file "$account")" --ca-file "$BROKER_CA_FILE" "$@" \
+        >>"$E2E_DIR/$name.log" 2>&1 &
+    PROGRAM_PID=$!
+    e2e_wait_window
+    EXAM_DISPLAY[$name]=$DISPLAY
+    EXAM_WID[$name]=$WID
+    EXAM_PID[$name]=$PROGRAM_PID
+}
+
+# Each screen's bells, counted from before its window opens; with no sound
+# server (EXAM_NO_SOUND_SERVER) every sound of the program rings the bell.
+exam_watch_bells() {
+    "$BELL_WATCH" >"$E2E_DIR/bells-$1" 2>&1 &
+    E2E_PIDS+=($!)
+    local deadline=$((SECONDS + 20))
+    until grep -q ready "$E2E_DIR/bells-$1"; do
+        [ $SECONDS -lt $deadline ] || e2e_fail "bell_watch did not start"
+        sleep 0.05
+    done
+}
+exam_bells() { grep -c '^bell' "$E2E_DIR/bells-$1"; }
+EXAM_NO_SOUND_SERVER=PULSE_SERVER=unix:$E2E_DIR/no-server
+
+# A room's clock shifted by SECONDS (libfaketime), its timers in real time.
+exam_shifted() {
+    echo LD_PRELOAD="$FAKETIME_LIB" FAKETIME="$1" FAKETIME_DONT_FAKE_MONOTONIC=1
+}
+
+exam_use() {
+    export DISPLAY=${EXAM_DISPLAY[$1]}
+    WID=${EXAM_WID[$1]}
+    PROGRAM_PID=${EXAM_PID[$1]}
+    E2E_SHOT=$E2E_DIR/$1.png
+}
+
+exam_title() { DISPLAY=${EXAM_DISPLAY[$1]} xdotool getwindowname "${EXAM_WID[$1]}"; }
+
+# exam_wait_title TIMEOUT_S NAME TEXT: until the window's title holds TEXT.
+exam_wait_title() {
+    local deadline=$((SECONDS + $1))
+    until [[ $(exam_title "$2") == *"$3"* ]]; do
+        [ $SECONDS -lt $deadline ] || e2e_fail "$2: waited $1 s for '$3' in the title '$(exam_title "$2")'"
+        sleep 0.1
+    done
+}
+
+exam_words() {
+    local word out=""
+    for word in $READING; do
+        case $word in digits=* | background=* | outline=*) out+="$word " ;; esac
+    done
+    echo "$out"
+}
+
+# exam_same_second ROOM...: each room shows the lead's second and colours.
+# The lead is read between two readings of the room; the lead's value must
+# lie between them: the same second within the time of the readings. A
+# reading (a screenshot and its decoding) takes well under a second on an
+# idle machine and more on a loaded one, so the two may be a few apart.
+exam_same_second() {
+    local room try before after lead leadWords roomWords
+    for room; do
+        for try in 1 2 3 4 5 6; do
+            exam_use "$room" && e2e_read && e2e_parse_shown && before=$SHOWN && roomWords=$(exam_words)
+            exam_use lead && e2e_read && e2e_parse_shown && lead=$SHOWN && leadWords=$(exam_words)
+            exam_use "$room" && e2e_read && e2e_parse_shown && after=$SHOWN
+            if [ -n "$before" ] && [ -n "$lead" ] && [ -n "$after" ] && [ "$before" -ge "$lead" ] &&
+                [ "$lead" -ge "$after" ] && [ $((before - after)) -le 4 ] && [ "$roomWords" = "$leadWords" ]; then
+                e2e_log "$room shows the lead's $lead s ($leadWords)"
+                continue 2
+            fi
+            e2e_log "$room read $before/$after ($roomWords), lead $lead ($leadWords): again"
+            sleep 0.3
+        done
+        e2e_fail "$room does not show the lead's second"
+    done
+}
+
+# exam_status ROOM: the room's retained status as the office reads it.
+exam_status() {
+    broker_client_args office
+    mosquitto_sub "${BROKER_CLIENT_ARGS[@]}" -C 1 -W 5 -t "talvenor/$EXAM/rooms/$1/status" 2>/dev/null
+}

@@ -1,0 +1,262 @@
+// The exam's messages: what the lead sends comes back the same, and every
+// kind of bad message is refused with a reason, never half read.
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRandomGenerator>
+#include <QTest>
+
+#include "clock_offset.h"
+#include "state_message.h"
+
+using namespace exam_link;
+
+namespace {
+
+constexpr qint64 now = 1'800'000'000'000;  // UTC ms where real clocks are
+
+ExamState running()
+{
+    ExamState state;
+    state.phase = ExamPhase::Running;
+    state.minutes = 90;
+    state.endsAtMs = now + 45 * 60'000 + 123;
+    state.sequence = now - 5;
+    state.sentAtMs = now - 5;
+    return state;
+}
+
+}  // namespace
+
+class MessageTest : public QObject {
+    Q_OBJECT
+private slots:
+    void stateComesBackTheSame_data();
+    void stateComesBackTheSame();
+    void badStateIsRefused_data();
+    void badStateIsRefused();
+    void randomBytesAndMutationsNeverPassOutOfRange();
+    void statusComesBackTheSame();
+    void badStatusIsRefused();
+    void probeAndAnswer();
+    void offsetFromSamples_data();
+    void offsetFromSamples();
+    void offsetKeptWhenNothingNew();
+};
+
+void MessageTest::stateComesBackTheSame_data()
+{
+    QTest::addColumn<int>("phase");
+    QTest::addColumn<int>("minutes");
+    QTest::addColumn<qint64>("endsAt");
+    QTest::addColumn<qint64>("msLeft");
+    QTest::newRow("set 1 minute") << int(ExamPhase::Set) << 1 << qint64(0) << qint64(0);
+    QTest::newRow("running 180 minutes, ends in 180") << int(ExamPhase::Running) << 180
+                                                      << now + 180 * 60'000 << qint64(0);
+    QTest::newRow("running, ended a second ago") << int(ExamPhase::Running) << 30 << now - 1000
+                                                 << qint64(0);
+    QTest::newRow("paused with 1 ms left") << int(ExamPhase::Paused) << 5 << qint64(0) << qint64(1);
+    QTest::newRow("paused with all left") << int(ExamPhase::Paused) << 5 << qint64(0)
+                                          << qint64(300'000);
+    QTest::newRow("ended") << int(ExamPhase::Ended) << 60 << qint64(0) << qint64(0);
+}
+
+void MessageTest::stateComesBackTheSame()
+{
+    QFETCH(int, phase);
+    QFETCH(int, minutes);
+    QFETCH(qint64, endsAt);
+    QFETCH(qint64, msLeft);
+    ExamState state;
+    state.phase = ExamPhase(phase);
+    state.minutes = minutes;
+    state.endsAtMs = endsAt;
+    state.msLeft = msLeft;
+    state.sequence = now + 17;
+    state.sentAtMs = now;
+    const QByteArray bytes = encodeState(state);
+    QVERIFY(bytes.size() < 200);
+    const Decoded<ExamState> back = decodeState(bytes, now);
+    QVERIFY2(back.value.has_value(), qPrintable(back.reason));
+    QCOMPARE(*back.value, state);
+}
+
+void MessageTest::badStateIsRefused_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("reason");
+
+    const QByteArray good = encodeState(running());
+    const QJsonObject fields = QJsonDocument::fromJson(good).object();
+    const auto with = [&fields](const char* key, const QJsonValue& value) {
+        QJsonObject changed = fields;
+        if (value.isUndefined())
+            changed.remove(QLatin1String(key));
+        else
+            changed.insert(QLatin1String(key), value);
+        return QJsonDocument(changed).toJson(QJsonDocument::Compact);
+    };
+    const QJsonValue gone(QJsonValue::Undefined);
+    const double far = 200 * 60'000;
+    QTest::newRow("not JSON") << QByteArray("hello") << "not JSON";
+    QTest::newRow("empty") << QByteArray() << "not JSON";
+    QTest::newRow("random bytes") << QByteArray("\x00\xff{\x13\"", 5) << "not JSON";
+    QTest::newRow("an array") << QByteArray("[1,2,3]") << "not a JSON object";
+    QTest::newRow("cut short") << good.left(good.size() - 1) << "not JSON";
+    QTest::newRow("huge") << with("pad", QString(5000, QLatin1Char('x'))) << "more than 4096";
+    QTest::newRow("no version") << with("v", gone) << "missing field 'v'";
+    QTest::newRow("unknown version") << with("v", 2) << "unknown format version 2";
+    QTest::newRow("version as text") << with("v", "1") << "'v' has the wrong type";
+    QTest::newRow("no state") << with("state", gone) << "missing field 'state'";
+    QTest::newRow("unknown state") << with("state", "sprinting") << "unknown state";
+    QTest::newRow("state as number") << with("state", 3) << "'state' has the wrong type";
+    QTest::newRow("minutes 0") << with("minutes", 0) << "minutes 0 outside";
+    QTest::newRow("minutes 181") << with("minutes", 181) << "minutes 181 outside";
+    QTest::newRow("minutes as text") << with("minutes", "90") << "wrong type";
+    QTest::newRow("minutes not whole") << with("minutes", 90.5) << "not an integer";
+    QTest::newRow("minutes null") << with("minutes", QJsonValue::Null) << "wrong type";
+    QTest::newRow("minutes as object") << with("minutes", QJsonObject{{"m", 90}}) << "wrong type";
+    QTest::newRow("no end time") << with("endsAt", gone) << "missing field 'endsAt'";
+    QTest::newRow("end time far future") << with("endsAt", double(now) + far) << "more than 180 minutes";
+    QTest::newRow("end time far past") << with("endsAt", double(now) - far) << "more than 180 minutes";
+    QTest::newRow("end time beyond the minutes set")
+        << with("endsAt", double(now) + 100 * 60'000) << "further away than the 90";
+    QTest::newRow("end time 1e300") << with("endsAt", 1e300) << "not an integer";
+    QTest::newRow("no sequence") << with("seq", gone) << "missing field 'seq'";
+    QTest::newRow("sequence as text") << with("seq", "7") << "wrong type";
+    QTest::newRow("no send time") << with("sentAt", gone) << "missing field 'sentAt'";
+    QTest::newRow("pause without time left") << with("state", "paused") << "missing field 'msLeft'";
+    ExamState paused = running();
+    paused.phase = ExamPhase::Paused;
+    paused.msLeft = 90 * 60'000 + 1;
+    QTest::newRow("pause with more left than set") << encodeState(paused) << "outside the 90 minutes";
+    paused.msLeft = -1;
+    QTest::newRow("pause with negative time left") << encodeState(paused) << "outside the 90 minutes";
+}
+
+void MessageTest::badStateIsRefused()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, reason);
+    const Decoded<ExamState> decoded = decodeState(bytes, now);
+    QVERIFY(!decoded.value.has_value());
+    QVERIFY2(decoded.reason.contains(reason), qPrintable(decoded.reason));
+    QVERIFY(decoded.reason.size() < 200);
+}
+
+// Whatever arrives, the decoder either refuses it with a reason or returns a
+// state inside the limits; run under the sanitizers too.
+void MessageTest::randomBytesAndMutationsNeverPassOutOfRange()
+{
+    QRandomGenerator random(20261216);
+    const QByteArray good = encodeState(running());
+    int accepted = 0;
+    for (int i = 0; i < 20000; ++i) {
+        QByteArray bytes;
+        if (i % 2 == 0) {
+            bytes.resize(random.bounded(0, 300));
+            for (char& c : bytes)
+                c = char(random.bounded(256));
+        } else {
+            bytes = good;
+            for (int flips = random.bounded(1, 4); flips > 0; --flips)
+                bytes[random.bounded(bytes.size())] = char(random.bounded(32, 127));
+        }
+        const Decoded<ExamState> decoded = decodeState(bytes, now);
+        if (!decoded.value) {
+            QVERIFY(!decoded.reason.isEmpty());
+            continue;
+        }
+        ++accepted;
+        const ExamState& s = *decoded.value;
+        QVERIFY(s.minutes >= minMinutes && s.minutes <= maxMinutes);
+        if (s.phase == ExamPhase::Running)
+            QVERIFY(qAbs(s.endsAtMs - now) <= maxEndDistanceMs);
+        if (s.phase == ExamPhase::Paused)
+            QVERIFY(s.msLeft >= 0 && s.msLeft <= s.minutes * 60'000LL);
+    }
+    // Some mutations leave a valid message (a digit of the sequence changed).
+    QVERIFY(accepted > 0);
+}
+
+void MessageTest::statusComesBackTheSame()
+{
+    RoomStatus status{QStringLiteral("room12"), true, QStringLiteral("00:29:59 running"), -6998.5,
+                      12.25, QStringLiteral("1.0.0"), now};
+    const Decoded<RoomStatus> back = decodeStatus(encodeStatus(status));
+    QVERIFY2(back.value.has_value(), qPrintable(back.reason));
+    QCOMPARE(*back.value, status);
+}
+
+void MessageTest::badStatusIsRefused()
+{
+    for (const QByteArray& bytes :
+         {QByteArray("offline"), QByteArray("{\"v\":1,\"room\":\"r\"}"),
+          QByteArray("{\"v\":1,\"room\":\"r\",\"online\":\"yes\",\"shows\":\"\",\"offset\":0,"
+                     "\"rtt\":0,\"version\":\"1\",\"sentAt\":0}")}) {
+        const Decoded<RoomStatus> decoded = decodeStatus(bytes);
+        QVERIFY2(!decoded.value && !decoded.reason.isEmpty(), bytes.constData());
+    }
+}
+
+void MessageTest::probeAndAnswer()
+{
+    const ClockProbe probe{41, now, now + 7003, now + 7004};
+    const Decoded<ClockProbe> request = decodeProbe(encodeProbe(probe, false), false);
+    QVERIFY(request.value);
+    QCOMPARE(request.value->id, 41);
+    QCOMPARE(request.value->requestMs, now);
+    const Decoded<ClockProbe> answer = decodeProbe(encodeProbe(probe, true), true);
+    QVERIFY(answer.value);
+    QCOMPARE(*answer.value, probe);
+    // A request is no answer: the lead's times are missing.
+    QVERIFY(!decodeProbe(encodeProbe(probe, false), true).value);
+}
+
+void MessageTest::offsetFromSamples_data()
+{
+    // Each sample: t1 and t4 on the room's clock, t2 and t3 on the lead's.
+    QTest::addColumn<QList<QList<qint64>>>("samples");
+    QTest::addColumn<double>("offset");
+    QTest::addColumn<double>("roundTrip");
+    QTest::newRow("one symmetric sample, lead 7 s ahead")
+        << QList<QList<qint64>>{{1000, 8010, 8011, 1021}} << 7000.0 << 20.0;
+    QTest::newRow("lead 4.5 s behind")
+        << QList<QList<qint64>>{{10'000, 5'505, 5'505, 10'010}} << -4500.0 << 10.0;
+    QTest::newRow("shortest round trip wins over later, slower ones")
+        << QList<QList<qint64>>{{0, 7002, 7002, 4}, {100, 7150, 7150, 300}, {400, 7500, 7500, 1000}}
+        << 7000.0 << 4.0;
+    QTest::newRow("impossible samples are dropped")
+        << QList<QList<qint64>>{{0, 7010, 7010, 20}, {50, 9000, 8000, 60}, {100, 7000, 7000, 90}}
+        << 7000.0 << 20.0;
+}
+
+void MessageTest::offsetFromSamples()
+{
+    QFETCH(QList<QList<qint64>>, samples);
+    QFETCH(double, offset);
+    QFETCH(double, roundTrip);
+    ClockOffsetEstimator estimator;
+    for (const QList<qint64>& s : samples)
+        estimator.addSample(s[0], s[1], s[2], s[3]);
+    QVERIFY(estimator.estimate());
+    QCOMPARE(estimator.estimate()->offsetMs, offset);
+    QCOMPARE(estimator.estimate()->roundTripMs, roundTrip);
+}
+
+void MessageTest::offsetKeptWhenNothingNew()
+{
+    ClockOffsetEstimator estimator;
+    QVERIFY(!estimator.estimate());
+    QVERIFY(estimator.addSample(0, 7005, 7005, 10));
+    QVERIFY(!estimator.addSample(100, 9000, 9000, 50));  // answer before the request
+    QCOMPARE(estimator.estimate()->offsetMs, 7000.0);
+    // A slow sample pushes out an old fast one once enough newer ones came in.
+    for (int i = 0; i < int(ClockOffsetEstimator::keptSamples); ++i)
+        QVERIFY(estimator.addSample(1000, 2100, 2100, 1200));
+    QCOMPARE(estimator.estimate()->offsetMs, 1000.0);
+    QCOMPARE(estimator.estimate()->roundTripMs, 200.0);
+}
+
+QTEST_GUILESS_MAIN(MessageTest)
+#include "message_test.moc"

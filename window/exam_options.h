@@ -1,0 +1,44 @@
+#pragma once
+
+// The options of a timer that leads or follows an exam sat in several rooms,
+// from the command line and the exams' settings file, checked and read into
+// exam_link::LinkOptions. The settings file is read only when --lead or
+// --follow is given: a single timer reads nothing new.
+
+#include <QCommandLineOption>
+#include <QList>
+#include <QString>
+
+#include "link_options.h"
+
+class QCommandLineParser;
+
+// The platform's exams settings file: on Linux
+// ~/.config/talvenor-countdown/exams.conf.
+QString examSettingsFile();
+
+class ExamOptions {
+public:
+    explicit ExamOptions(const QString& settingsFile);
+
+    QList<QCommandLineOption> options() const;
+
+    // After the parser has read the arguments: fills `link`, or returns the
+    // one line that says which option or setting is wrong (no password in it).
+    QString read(const QCommandLineParser& parser, exam_link::LinkOptions& link) const;
+
+    // For the parser's "missing value" error: "--lead needs a value: ...", or
+    // empty when the error is not about these options.
+    QString missingValue(const QString& parserError) const;
+
+    static constexpr int maxNameLength = 64;
+
+private:
+    QString m_settingsFile;
+    QCommandLineOption m_lead;
+    QCommandLineOption m_follow;
+    QCommandLineOption m_broker;
+    QCommandLineOption m_user;
+    QCommandLineOption m_passwordFile;
+    QCommandLineOption m_caFile;
+};

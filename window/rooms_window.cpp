@@ -1,0 +1,72 @@
+#include "rooms_window.h"
+
+#include <QDateTime>
+#include <QHeaderView>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "exam_link.h"
+
+namespace {
+
+QString timeOfDay(qint64 utcMs)
+{
+    return QDateTime::fromMSecsSinceEpoch(utcMs).toLocalTime().toString(QStringLiteral("HH:mm:ss"));
+}
+
+}  // namespace
+
+RoomsWindow::RoomsWindow(exam_link::ExamLink& link, QWidget* parent) : QWidget(parent, Qt::Window)
+{
+    setObjectName(QStringLiteral("RoomsWindow"));
+    setWindowTitle(tr("Rooms of exam %1").arg(link.exam()));
+    m_table = new QTableWidget(0, ColumnCount, this);
+    m_table->setObjectName(QStringLiteral("rooms"));
+    m_table->setHorizontalHeaderLabels({tr("Room"), tr("Online"), tr("Shows"), tr("Clock offset"),
+                                        tr("Last heard"), tr("Version")});
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setSortingEnabled(false);
+    m_table->verticalHeader()->hide();
+    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    m_table->setAccessibleName(tr("Rooms"));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_table);
+    resize(720, 320);
+    connect(&link, &exam_link::ExamLink::roomStatusArrived, this, &RoomsWindow::showStatus);
+}
+
+void RoomsWindow::showStatus(const exam_link::RoomStatus& status, qint64 heardAtMs)
+{
+    auto place = m_rooms.find(status.room);
+    if (place == m_rooms.end()) {
+        const int row = m_table->rowCount();
+        m_table->insertRow(row);
+        for (int column = 0; column < ColumnCount; ++column)
+            m_table->setItem(row, column, new QTableWidgetItem);
+        // A retained status tells when the room sent it, not when it came
+        // online; that is the best "since" the office has.
+        place = m_rooms.insert(status.room, {row, !status.online, status.sentAtMs});
+    }
+    Seen& seen = *place;
+    if (seen.online != status.online || seen.sinceMs == 0) {
+        seen.online = status.online;
+        seen.sinceMs = status.sentAtMs > 0 ? std::min(status.sentAtMs, heardAtMs) : heardAtMs;
+    }
+    const auto set = [this, &seen](Column column, const QString& text) {
+        m_table->item(seen.row, column)->setText(text);
+    };
+    set(Room, status.room);
+    set(Online, (status.online ? tr("online since %1") : tr("offline since %1"))
+                    .arg(timeOfDay(seen.sinceMs)));
+    if (status.online) {
+        set(Shows, status.shows);
+        set(Offset, status.roundTripMs < 0
+                        ? tr("not measured")
+                        : tr("%1 ms (round trip %2 ms)")
+                              .arg(std::lround(status.offsetMs))
+                              .arg(std::lround(status.roundTripMs)));
+        set(Version, status.version);
+    }
+    set(LastHeard, timeOfDay(heardAtMs));
+}

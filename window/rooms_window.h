@@ -1,0 +1,36 @@
+#pragma once
+
+// The exam office's list of the rooms that have joined its exam: each room's
+// name, whether it is online and since when, what it shows, its clock's
+// offset from the office's, when it was last heard and its program version.
+// Rooms are never removed: an offline room stays in the list, marked so.
+
+#include <QHash>
+#include <QWidget>
+
+#include "state_message.h"
+
+class QTableWidget;
+
+namespace exam_link {
+class ExamLink;
+}
+
+class RoomsWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit RoomsWindow(exam_link::ExamLink& link, QWidget* parent = nullptr);
+
+    enum Column { Room, Online, Shows, Offset, LastHeard, Version, ColumnCount };
+
+    void showStatus(const exam_link::RoomStatus& status, qint64 heardAtMs);
+
+private:
+    struct Seen {
+        int row = 0;
+        bool online = false;
+        qint64 sinceMs = 0;
+    };
+    QTableWidget* m_table = nullptr;
+    QHash<QString, Seen> m_rooms;
+};

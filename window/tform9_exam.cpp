@@ -1,0 +1,169 @@
+// The window's side of an exam sat in several rooms: the lead publishes what
+// its buttons and scroll bar do; a follower's controls are locked and its
+// engine adopts each state the lead publishes, on its own clock corrected by
+// the offset to the lead's.
+
+#include <QPushButton>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QSignalBlocker>
+#include <QTimer>
+#include <cmath>
+
+#include "exam_link.h"
+#include "tform9.h"
+
+using exam_link::ExamPhase;
+using exam_link::ExamState;
+
+bool TForm9::following() const
+{
+    return m_link && m_link->role() == exam_link::Role::Follow;
+}
+
+void TForm9::attachExamLink(exam_link::ExamLink* link)
+{
+    m_link = link;
+    m_baseTitle = windowTitle();
+    connect(link, &exam_link::ExamLink::stateArrived, this, &TForm9::adoptExamState);
+    connect(link, &exam_link::ExamLink::linkChanged, this, [this](bool up, const QString& detail) {
+        m_linkUp = up;
+        m_linkDetail = detail;
+        showExamTitle();
+    });
+    if (following()) {
+        // A new offset moves the end of the run on this clock.
+        connect(link, &exam_link::ExamLink::offsetChanged, this, [this] {
+            if (m_examState && m_examState->phase == ExamPhase::Running)
+                adoptExamState(*m_examState);
+        });
+        const QString locked = tr("The exam office controls the timer.");
+        for (QWidget* control : {static_cast<QWidget*>(btnStart), static_cast<QWidget*>(btnPause),
+                                 static_cast<QWidget*>(btnReset), static_cast<QWidget*>(sbSetClock)}) {
+            control->setEnabled(false);
+            control->setAccessibleDescription(locked);
+        }
+    } else {
+        // After the window's own handlers, which were connected first.
+        for (QPushButton* button : {btnStart, btnPause, btnReset})
+            connect(button, &QPushButton::clicked, this, &TForm9::publishExamState);
+        connect(sbSetClock, &QScrollBar::valueChanged, this, &TForm9::publishExamState);
+        auto* rooms = new QShortcut(QKeySequence(tr("Ctrl+R")), this);
+        connect(rooms, &QShortcut::activated, this, &TForm9::roomsWindowRequested);
+    }
+    showExamTitle();
+}
+
+void TForm9::adoptExamState(const ExamState& state)
+{
+    if (m_link->role() == exam_link::Role::Follow)
+        m_examState = state;
+    const QSignalBlocker quiet(sbSetClock);
+    m_adopting = true;
+    // The lead's clock minus ours: a time on the lead's clock is that much
+    // earlier on ours.
+    const double offsetSeconds = m_link->offsetMs() / 1000.0;
+    const countdown::RunState before = m_engine.runState();
+    sbSetClock->setValue(state.minutes);
+    switch (state.phase) {
+    case ExamPhase::Set:
+        m_engine.adoptSetting(state.minutes);
+        break;
+    case ExamPhase::Running:
+        m_engine.adoptRun(state.endsAtMs / 1000.0 - offsetSeconds);
+        break;
+    case ExamPhase::Paused:
+        m_engine.adoptPause(state.msLeft / 1000.0);
+        break;
+    case ExamPhase::Ended:
+        m_engine.adoptRun(state.sentAtMs / 1000.0 - offsetSeconds);
+        break;
+    }
+    const countdown::RunState after = m_engine.runState();
+    if (before == countdown::RunState::Idle && after != countdown::RunState::Idle)
+        m_accessibility.runStarted();
+    else if ((before == countdown::RunState::Paused) != (after == countdown::RunState::Paused))
+        m_accessibility.pauseToggled();
+    showExamControls();
+    m_adopting = false;
+    showExamTitle();
+    reportExamShown();
+}
+
+// The buttons, the scroll bar and the screen as after the same presses on
+// this window, then locked again for a follower.
+void TForm9::showExamControls()
+{
+    const countdown::RunState state = m_engine.runState();
+    const bool idle = state == countdown::RunState::Idle;
+    if (idle) {
+        m_services.releaseScreen();
+    } else if (!sbSetClock->isHidden()) {  // the run begins here
+        m_services.holdScreen();
+        QTimer::singleShot(std::chrono::seconds(30), this,
+                           [this] { m_services.prepareSystemSound(); });
+    }
+    sbSetClock->setVisible(idle);
+    placeStripLines();
+    const bool locked = following();
+    btnStart->setEnabled(idle && !locked);
+    btnReset->setEnabled(!idle && !locked);
+    btnPause->setEnabled((state == countdown::RunState::Running ||
+                          state == countdown::RunState::Paused) && !locked);
+    btnPause->setText(state == countdown::RunState::Paused ? QStringLiteral("RESUME")
+                                                           : QStringLiteral("PAUSE"));
+}
+
+void TForm9::publishExamState()
+{
+    if (!m_link || m_adopting || following())
+        return;
+    ExamState state;
+    state.minutes = sbSetClock->value();
+    switch (m_engine.runState()) {
+    case countdown::RunState::Idle:
+        state.phase = ExamPhase::Set;
+        break;
+    case countdown::RunState::Running:
+        state.phase = ExamPhase::Running;
+        state.endsAtMs = std::llround(m_engine.runEndSeconds() * 1000.0);
+        break;
+    case countdown::RunState::Paused:
+        state.phase = ExamPhase::Paused;
+        state.msLeft = std::llround(m_engine.secondsLeft() * 1000.0);
+        break;
+    case countdown::RunState::Ended:
+        state.phase = ExamPhase::Ended;
+        break;
+    }
+    m_link->publishState(state);
+    reportExamShown();
+}
+
+void TForm9::showExamTitle()
+{
+    const QString link = m_linkUp ? tr("link up")
+                         : m_linkDetail.isEmpty() ? tr("link down")
+                                                  : tr("link down: %1").arg(m_linkDetail);
+    QString part;
+    if (!following())
+        part = tr("exam %1, exam office, %2").arg(m_link->exam(), link);
+    else if (!m_examState)
+        part = tr("exam %1, room %2, waiting for the exam office, %3")
+                   .arg(m_link->exam(), m_link->room(), link);
+    else
+        part = tr("exam %1, room %2, %3").arg(m_link->exam(), m_link->room(), link);
+    setWindowTitle(m_baseTitle + QStringLiteral(" \u2014 ") + part);
+    setAccessibleDescription(part);
+}
+
+void TForm9::reportExamShown()
+{
+    const countdown::State& s = m_engine.state();
+    static const char* const phases[] = {"set", "running", "paused", "ended"};
+    m_link->reportShown(QStringLiteral("%1:%2:%3 %4")
+                            .arg(s.HH, 2, 10, QLatin1Char('0'))
+                            .arg(s.MM, 2, 10, QLatin1Char('0'))
+                            .arg(s.SS, 2, 10, QLatin1Char('0'))
+                            .arg(QLatin1String(phases[static_cast<int>(m_engine.runState())])));
+}
