@@ -1,13 +1,12 @@
 #include "start_up.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QLibraryInfo>
 
 #include <cstdio>
 #include <cstring>
 
 #include "command_line.h"
+#include "platform/display_platform.h"
 
 namespace {
 
@@ -73,45 +72,6 @@ bool helpOrVersion(const QStringList& arguments)
     return false;
 }
 
-bool waylandPluginInstalled()
-{
-    QStringList folders{QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms"),
-                        qEnvironmentVariable("QT_QPA_PLATFORM_PLUGIN_PATH")};
-    for (const QString& path : qEnvironmentVariable("QT_PLUGIN_PATH").split(QDir::listSeparator()))
-        folders << path + QStringLiteral("/platforms");
-    for (const QString& folder : folders)
-        if (!folder.isEmpty() &&
-            !QDir(folder).entryList({QStringLiteral("*qwayland*")}, QDir::Files).isEmpty())
-            return true;
-    return false;
-}
-
-// Qt picks its platform from the session: Wayland first where the session
-// names it, then X11. Where Wayland is named but Qt's plugin for it is not
-// installed, Qt warns on every start and falls back to X11, or aborts where
-// there is none; with no display at all it aborts. The program chooses X11
-// itself, or says in one line what is missing. A platform given by the user
-// (QT_QPA_PLATFORM, -platform) is left to Qt.
-std::optional<QString> noDisplayToShowOn()
-{
-    const bool wayland = qEnvironmentVariableIsSet("WAYLAND_DISPLAY") ||
-                         qgetenv("XDG_SESSION_TYPE") == "wayland";
-    const bool x11 = qEnvironmentVariableIsSet("DISPLAY");
-    if (wayland && !waylandPluginInstalled()) {
-        if (x11) {
-            qputenv("QT_QPA_PLATFORM", "xcb");
-            return std::nullopt;
-        }
-        return QStringLiteral("cannot show the window: this is a Wayland session, Qt's Wayland "
-                              "platform plugin is not installed (package qt6-wayland) and no X11 "
-                              "DISPLAY is set");
-    }
-    if (!wayland && !x11)
-        return QStringLiteral("no display to show the window on: neither WAYLAND_DISPLAY nor "
-                              "DISPLAY is set");
-    return std::nullopt;
-}
-
 }  // namespace
 
 std::optional<int> answerBeforeDisplay(int argc, char* argv[])
@@ -126,7 +86,7 @@ std::optional<int> answerBeforeDisplay(int argc, char* argv[])
         return printAnswer(command);
     if (platformGiven(argc, argv))
         return std::nullopt;
-    if (const std::optional<QString> missing = noDisplayToShowOn()) {
+    if (const std::optional<QString> missing = platform::chooseDisplayPlatform()) {
         std::fprintf(stderr, "%s: %s\n", program, missing->toLocal8Bit().constData());
         return CommandLine::badUsage;
     }
