@@ -250,6 +250,16 @@ void CommandLineTest::examLines_data()
         << "broker=mqtts://exams.school.example\nuser=room15\npassword=from settings\n" << 0600
         << follow << "hall-b" << "exams.school.example:8883 tls" << "room15"
         << QByteArray("from settings") << "";
+    QTest::newRow("passwords with commas, quoted or not, in the settings")
+        << "--follow hall-b"
+        << "broker=mqtts://exams.school.example\nuser=room15\npassword=a,b,c\n" << 0600
+        << follow << "hall-b" << "exams.school.example:8883 tls" << "room15"
+        << QByteArray("a,b,c") << "";
+    QTest::newRow("a quoted password keeps its spaces and semicolons")
+        << "--follow hall-b"
+        << "broker=mqtts://exams.school.example\nuser=room15\npassword=\" a, b; c \"\n" << 0600
+        << follow << "hall-b" << "exams.school.example:8883 tls" << "room15"
+        << QByteArray(" a, b; c ") << "";
     QTest::newRow("a password file given: the settings' password is not read")
         << "--follow hall-b --password-file {dir}/office.pw"
         << "broker=mqtts://exams.school.example\nuser=room15\npassword=from settings\n" << 0644

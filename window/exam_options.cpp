@@ -129,6 +129,14 @@ QString readBroker(const Value& broker, exam_link::LinkOptions& link)
     return {};
 }
 
+// A value of the settings file as written: the file's format splits an
+// unquoted value at commas, which a password may hold.
+QString settingText(const QVariant& value)
+{
+    return value.typeId() == QMetaType::QStringList ? value.toStringList().join(QLatin1Char(','))
+                                                     : value.toString();
+}
+
 }  // namespace
 
 QString examSettingsFile()
@@ -242,7 +250,7 @@ QString ExamOptions::read(const QCommandLineParser& parser, exam_link::LinkOptio
         const QString key = option.names().constFirst();
         if (parser.isSet(option))
             return Value{parser.value(option), QStringLiteral("--") + key, true};
-        const Value fromSettings{settings.value(key).toString(),
+        const Value fromSettings{settingText(settings.value(key)),
                                  QCoreApplication::translate("CommandLine", "\"%1\" in %2")
                                      .arg(key, m_settingsFile),
                                  settings.contains(key)};
@@ -289,7 +297,7 @@ QString ExamOptions::read(const QCommandLineParser& parser, exam_link::LinkOptio
             QCoreApplication::translate("CommandLine", "\"%1\" in %2").arg(passwordKey, m_settingsFile);
         if (QString problem = ownerOnlyProblem(source, m_settingsFile); !problem.isEmpty())
             return problem;
-        link.password = settings.value(passwordKey).toString().toUtf8();
+        link.password = settingText(settings.value(passwordKey)).toUtf8();
         if (link.password.isEmpty())
             return QCoreApplication::translate("CommandLine", "%1 is empty").arg(source);
     } else {

@@ -165,7 +165,7 @@ broker_start() {
         local deadline=$((SECONDS + 20))
         while ! tail -n +"$((lines + 1))" "$log" 2>/dev/null | grep -q ' running$'; do
             if ! kill -0 "$BROKER_PID" 2>/dev/null; then
-                wait "$BROKER_PID" 2>/dev/null
+                wait "$BROKER_PID" 2>/dev/null || true
                 BROKER_PID=""
                 break
             fi
@@ -190,8 +190,8 @@ broker_start() {
 # broker_signal SIGNAL: sends it and waits for the broker to end.
 broker_signal() {
     [ -n "${BROKER_PID:-}" ] || return 0
-    kill "-$1" "$BROKER_PID" 2>/dev/null
-    wait "$BROKER_PID" 2>/dev/null
+    kill "-$1" "$BROKER_PID" 2>/dev/null || true
+    wait "$BROKER_PID" 2>/dev/null || true
     BROKER_PID=""
 }
 broker_stop() { broker_signal TERM; }
@@ -205,7 +205,8 @@ broker_thaw() { kill -CONT "$BROKER_PID"; }
 broker_show_log() {
     [ -n "${BROKER_DIR:-}" ] || return 0
     echo "broker: the last lines of its log ($BROKER_DIR/mosquitto.log):" >&2
-    tail -n 60 "$BROKER_DIR/mosquitto.log" "$BROKER_DIR/stderr.log" 2>/dev/null | sed 's/^/  broker: /' >&2
+    tail -n 60 "$BROKER_DIR/mosquitto.log" "$BROKER_DIR/stderr.log" 2>/dev/null | sed 's/^/  broker: /' >&2 ||
+        true
 }
 
 broker_cleanup() {
