@@ -20,6 +20,8 @@ QString timeOfDay(qint64 utcMs)
 RoomsWindow::RoomsWindow(exam_link::ExamLink& link, QWidget* parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("RoomsWindow"));
+    // Closing the timer's window ends the program, whether this list is open or not.
+    setAttribute(Qt::WA_QuitOnClose, false);
     setWindowTitle(tr("Rooms of exam %1").arg(link.exam()));
     m_table = new QTableWidget(0, ColumnCount, this);
     m_table->setObjectName(QStringLiteral("rooms"));

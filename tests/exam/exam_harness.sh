@@ -49,7 +49,7 @@ exam_watch_bells() {
     "$BELL_WATCH" >"$E2E_DIR/bells-$1" 2>&1 &
     E2E_PIDS+=($!)
     local deadline=$((SECONDS + 20))
-    until grep -q ready "$E2E_DIR/bells-$1"; do
+    until grep -qs ready "$E2E_DIR/bells-$1"; do
         [ $SECONDS -lt $deadline ] || e2e_fail "bell_watch did not start"
         sleep 0.05
     done
