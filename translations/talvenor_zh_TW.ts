@@ -2,6 +2,151 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_TW">
 <context>
+    <name>CommandLine</name>
+    <message>
+        <source>%1: &quot;%2&quot; may be read by others (mode %3): make it readable by its owner only (chmod 600 %2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 takes no account or password in the address: use --user and --password-file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 takes mqtts://host[:port] (TLS, port 8883 if none is given) or mqtt://host[:port] to this computer, not &quot;%2&quot;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 &quot;%2&quot;: plain mqtt:// goes only to this computer; to reach %3 use --broker mqtts://%3</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Drive the exam named EXAM: this window&apos;s START, PAUSE and RESET are the exam&apos;s, in every room that follows it.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Show the exam named EXAM as the exam office drives it; the controls are locked.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The exam&apos;s MQTT broker: mqtts://host[:port] (TLS, port 8883 by default), or mqtt://host[:port] on this computer only. Setting: broker.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The broker account; a room&apos;s account name is the room&apos;s name. Setting: user.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A file with the account&apos;s password on its first line, readable by its owner only. Setting: password-file (or password, in a settings file readable by its owner only).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The certificate authority that signed the broker&apos;s certificate (default: the system&apos;s). Setting: ca-file.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>--lead and --follow cannot be given together: a window leads an exam or follows it</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>--%1 is for a timer that leads or follows an exam: give --lead EXAM or --follow EXAM with it</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>--%1 takes an exam name of 1 to %2 characters without &apos;/&apos;, &apos;+&apos;, &apos;#&apos; or control characters, not &quot;%3&quot;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 takes an account name of 1 to %2 characters without &apos;/&apos;, &apos;+&apos;, &apos;#&apos; or control characters, not &quot;%3&quot;</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>RoomsWindow</name>
+    <message>
+        <source>Rooms of exam %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Room</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Online</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Shows</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Clock offset</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Last heard</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Version</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rooms</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>online since %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>offline since %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>not measured</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 ms (round trip %2 ms)</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>TForm9</name>
+    <message>
+        <source>The exam office controls the timer.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ctrl+R</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>link up</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>link down</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>link down: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>exam %1, exam office, %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>exam %1, room %2, waiting for the exam office, %3</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>exam %1, room %2, %3</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>accessibility</name>
     <message>
         <source>No time left</source>
@@ -135,10 +280,6 @@
         <translation>以全螢幕的投影畫面開啟。</translation>
     </message>
     <message>
-        <source>The screen to show the timer on: its number (0 is the first) or its name.</source>
-        <translation>顯示計時器的螢幕：螢幕編號（第一個是 0）或螢幕名稱。</translation>
-    </message>
-    <message>
         <source>unknown option %1; %2</source>
         <extracomment>%1 is the option as typed, %2 the list of options.</extracomment>
         <translation>無法辨識的選項 %1；%2</translation>
@@ -169,6 +310,85 @@
     <message>
         <source>--screen takes %1, not %2</source>
         <translation>--screen 要接 %1，不能是%2</translation>
+    </message>
+    <message>
+        <source>An exam in several rooms reads its broker, user, password-file (or password) and ca-file from %1; the options override them.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The screen to show the timer on: its number (0 is the first) or its name. On Wayland the desktop chooses the window&apos;s screen; the full-screen view opens on this one.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>there is no such file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it is not a file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 cannot read &quot;%2&quot;: %3</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: &quot;%2&quot; has no password on its first line</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>an exam name</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>mqtts://host[:port]</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the broker account&apos;s name</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>a file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 needs a value: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>cannot read the settings file &quot;%1&quot;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; in %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>--%1 is needed with --lead and --follow (or &quot;%1&quot; in %2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 is empty</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>exam_link::MosquittoTransport</name>
+    <message>
+        <source>libmosquitto cannot be loaded: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the broker client cannot be made</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>TLS set-up failed: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>this build has no broker client</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
