@@ -303,16 +303,18 @@ e2e_key() {
 }
 
 # Counts the display's bells from now on; e2e_bells prints the count so far.
+# With a NAME, the count is kept apart from other screens' (one per display).
 e2e_watch_bells() {
-    "$BELL_WATCH" >"$E2E_DIR/bells" 2>&1 &
+    local file=$E2E_DIR/bells${1:+-$1}
+    "$BELL_WATCH" >"$file" 2>&1 &
     E2E_PIDS+=($!)
     local deadline=$((SECONDS + 20))
-    until grep -q ready "$E2E_DIR/bells"; do
+    until grep -qs ready "$file"; do
         [ $SECONDS -lt $deadline ] || e2e_fail "bell_watch did not start"
         sleep 0.05
     done
 }
-e2e_bells() { grep -c '^bell' "$E2E_DIR/bells"; }
+e2e_bells() { grep -c '^bell' "$E2E_DIR/bells${1:+-$1}"; }
 
 # The program under libfaketime, its wall clock read from a file that the
 # test rewrites while it runs (e2e_set_faketime).

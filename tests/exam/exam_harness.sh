@@ -31,7 +31,7 @@ exam_window() {
         export DISPLAY=${EXAM_DISPLAY[$name]}
     else
         e2e_start_display
-        exam_watch_bells "$name"
+        e2e_watch_bells "$name"
     fi
     env "${environment[@]}" "$PROGRAM" "--$role" "$EXAM" --broker "$BROKER_URL" --user "$account" \
         --password-file "$(broker_password_file "$account")" --ca-file "$BROKER_CA_FILE" "$@" \
@@ -43,18 +43,8 @@ exam_window() {
     EXAM_PID[$name]=$PROGRAM_PID
 }
 
-# Each screen's bells, counted from before its window opens; with no sound
-# server (EXAM_NO_SOUND_SERVER) every sound of the program rings the bell.
-exam_watch_bells() {
-    "$BELL_WATCH" >"$E2E_DIR/bells-$1" 2>&1 &
-    E2E_PIDS+=($!)
-    local deadline=$((SECONDS + 20))
-    until grep -qs ready "$E2E_DIR/bells-$1"; do
-        [ $SECONDS -lt $deadline ] || e2e_fail "bell_watch did not start"
-        sleep 0.05
-    done
-}
-exam_bells() { grep -c '^bell' "$E2E_DIR/bells-$1"; }
+# With no sound server (EXAM_NO_SOUND_SERVER) every sound of the program
+# rings the bell, which e2e_watch_bells NAME counts per screen.
 EXAM_NO_SOUND_SERVER=PULSE_SERVER=unix:$E2E_DIR/no-server
 
 # A room's clock shifted by SECONDS (libfaketime), its timers in real time.

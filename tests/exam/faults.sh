@@ -27,16 +27,16 @@ exam_same_second room12
 exam_use lead
 e2e_wait_until_at_most 45 898
 sleep 1
-e2e_log "past 15:00: bells lead $(exam_bells lead), room12 $(exam_bells room12)"
-[ "$(exam_bells lead)" = 1 ] && [ "$(exam_bells room12)" = 1 ] ||
-    e2e_fail "the 15-minute sound: lead $(exam_bells lead), room12 $(exam_bells room12) bells, not 1 each"
+e2e_log "past 15:00: bells lead $(e2e_bells lead), room12 $(e2e_bells room12)"
+[ "$(e2e_bells lead)" = 1 ] && [ "$(e2e_bells room12)" = 1 ] ||
+    e2e_fail "the 15-minute sound: lead $(e2e_bells lead), room12 $(e2e_bells room12) bells, not 1 each"
 
 exam_window room15 follow room15 "$quiet" $(exam_shifted -4.5)
 e2e_wait_for 5 "clock=00:14 ??" digits=red
 e2e_log "room15 joined late: $READING"
 exam_same_second room15
 sleep 2
-[ "$(exam_bells room15)" = 0 ] || e2e_fail "room15 joined after 15:00 and rang $(exam_bells room15) bells"
+[ "$(e2e_bells room15)" = 0 ] || e2e_fail "room15 joined after 15:00 and rang $(e2e_bells room15) bells"
 
 e2e_log "the broker is killed"
 broker_kill
@@ -97,7 +97,7 @@ e2e_log "room15 marked offline after $((SECONDS - deadline + 30)) s"
 exam_window room15 follow room15 "$quiet" $(exam_shifted -4.5)
 exam_same_second room15
 [[ $(exam_status room15) == *'"online":true'* ]] || e2e_fail "room15 is not online again: $(exam_status room15)"
-[ "$(exam_bells room15)" = 0 ] || e2e_fail "room15 rang $(exam_bells room15) bells on its return"
+[ "$(e2e_bells room15)" = 0 ] || e2e_fail "room15 rang $(e2e_bells room15) bells on its return"
 
 rss() { awk '/^VmRSS/ { print $2 }' "/proc/${EXAM_PID[$1]}/status"; }
 before=$(rss room12)
