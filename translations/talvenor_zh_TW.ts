@@ -5,145 +5,153 @@
     <name>CommandLine</name>
     <message>
         <source>%1: &quot;%2&quot; may be read by others (mode %3): make it readable by its owner only (chmod 600 %2)</source>
-        <translation type="unfinished"></translation>
+        <translation>%1：「%2」其他人也讀得到（權限 %3）：請改成只有擁有者能讀取（chmod 600 %2）</translation>
     </message>
     <message>
         <source>%1 takes no account or password in the address: use --user and --password-file</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 的位址裡不能有帳號或密碼：請改用 --user 和 --password-file</translation>
     </message>
     <message>
         <source>%1 takes mqtts://host[:port] (TLS, port 8883 if none is given) or mqtt://host[:port] to this computer, not &quot;%2&quot;</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 要接 mqtts://host[:port]（TLS，沒寫連接埠就用 8883），或連到本機的 mqtt://host[:port]，不能是「%2」</translation>
     </message>
     <message>
         <source>%1 &quot;%2&quot;: plain mqtt:// goes only to this computer; to reach %3 use --broker mqtts://%3</source>
-        <translation type="unfinished"></translation>
+        <translation>%1「%2」：不加密的 mqtt:// 只能連到本機；要連到 %3 請用 --broker mqtts://%3</translation>
     </message>
     <message>
         <source>Drive the exam named EXAM: this window&apos;s START, PAUSE and RESET are the exam&apos;s, in every room that follows it.</source>
-        <translation type="unfinished"></translation>
+        <translation>主控名為 EXAM 的考試：這個視窗的 START、PAUSE、RESET
+會讓跟隨這場考試的每個考場一起動作。</translation>
     </message>
     <message>
         <source>Show the exam named EXAM as the exam office drives it; the controls are locked.</source>
-        <translation type="unfinished"></translation>
+        <translation>依照試務中心的操作顯示名為 EXAM 的考試；
+視窗上的按鈕和捲軸會鎖住。</translation>
     </message>
     <message>
         <source>The exam&apos;s MQTT broker: mqtts://host[:port] (TLS, port 8883 by default), or mqtt://host[:port] on this computer only. Setting: broker.</source>
-        <translation type="unfinished"></translation>
+        <translation>考試用的 MQTT 代理伺服器（broker）：
+mqtts://host[:port]（TLS，預設連接埠 8883），
+或只限本機的 mqtt://host[:port]。設定檔項目：broker。</translation>
     </message>
     <message>
         <source>The broker account; a room&apos;s account name is the room&apos;s name. Setting: user.</source>
-        <translation type="unfinished"></translation>
+        <translation>代理伺服器的帳號；考場的帳號名稱就是考場名稱。
+設定檔項目：user。</translation>
     </message>
     <message>
         <source>A file with the account&apos;s password on its first line, readable by its owner only. Setting: password-file (or password, in a settings file readable by its owner only).</source>
-        <translation type="unfinished"></translation>
+        <translation>密碼檔：第一行是帳號的密碼，只能讓擁有者讀取。
+設定檔項目：password-file（或 password，
+這時設定檔也只能讓擁有者讀取）。</translation>
     </message>
     <message>
         <source>The certificate authority that signed the broker&apos;s certificate (default: the system&apos;s). Setting: ca-file.</source>
-        <translation type="unfinished"></translation>
+        <translation>簽發代理伺服器憑證的憑證授權單位（CA），
+預設用系統內建的。設定檔項目：ca-file。</translation>
     </message>
     <message>
         <source>--lead and --follow cannot be given together: a window leads an exam or follows it</source>
-        <translation type="unfinished"></translation>
+        <translation>--lead 和 --follow 不能同時使用：一個視窗只能主控考試或跟隨考試，二選一</translation>
     </message>
     <message>
         <source>--%1 is for a timer that leads or follows an exam: give --lead EXAM or --follow EXAM with it</source>
-        <translation type="unfinished"></translation>
+        <translation>--%1 是給主控或跟隨考試的計時器用的：請一併加上 --lead EXAM 或 --follow EXAM</translation>
     </message>
     <message>
         <source>--%1 takes an exam name of 1 to %2 characters without &apos;/&apos;, &apos;+&apos;, &apos;#&apos; or control characters, not &quot;%3&quot;</source>
-        <translation type="unfinished"></translation>
+        <translation>--%1 要接 1 到 %2 個字元、不含「/」「+」「#」或控制字元的考試名稱，不能是「%3」</translation>
     </message>
     <message>
         <source>%1 takes an account name of 1 to %2 characters without &apos;/&apos;, &apos;+&apos;, &apos;#&apos; or control characters, not &quot;%3&quot;</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 要接 1 到 %2 個字元、不含「/」「+」「#」或控制字元的帳號名稱，不能是「%3」</translation>
     </message>
 </context>
 <context>
     <name>RoomsWindow</name>
     <message>
         <source>Rooms of exam %1</source>
-        <translation type="unfinished"></translation>
+        <translation>考試 %1 的考場</translation>
     </message>
     <message>
         <source>Room</source>
-        <translation type="unfinished"></translation>
+        <translation>考場</translation>
     </message>
     <message>
         <source>Online</source>
-        <translation type="unfinished"></translation>
+        <translation>連線狀態</translation>
     </message>
     <message>
         <source>Shows</source>
-        <translation type="unfinished"></translation>
+        <translation>畫面顯示</translation>
     </message>
     <message>
         <source>Clock offset</source>
-        <translation type="unfinished"></translation>
+        <translation>時鐘誤差</translation>
     </message>
     <message>
         <source>Last heard</source>
-        <translation type="unfinished"></translation>
+        <translation>最後回報</translation>
     </message>
     <message>
         <source>Version</source>
-        <translation type="unfinished"></translation>
+        <translation>版本</translation>
     </message>
     <message>
         <source>Rooms</source>
-        <translation type="unfinished"></translation>
+        <translation>考場列表</translation>
     </message>
     <message>
         <source>online since %1</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 起已連線</translation>
     </message>
     <message>
         <source>offline since %1</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 起已離線</translation>
     </message>
     <message>
         <source>not measured</source>
-        <translation type="unfinished"></translation>
+        <translation>尚未測量</translation>
     </message>
     <message>
         <source>%1 ms (round trip %2 ms)</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 毫秒（來回 %2 毫秒）</translation>
     </message>
 </context>
 <context>
     <name>TForm9</name>
     <message>
         <source>The exam office controls the timer.</source>
-        <translation type="unfinished"></translation>
+        <translation>計時器由試務中心控制。</translation>
     </message>
     <message>
         <source>Ctrl+R</source>
-        <translation type="unfinished"></translation>
+        <translation>Ctrl+R</translation>
     </message>
     <message>
         <source>link up</source>
-        <translation type="unfinished"></translation>
+        <translation>已連線</translation>
     </message>
     <message>
         <source>link down</source>
-        <translation type="unfinished"></translation>
+        <translation>連線中斷</translation>
     </message>
     <message>
         <source>link down: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>連線中斷：%1</translation>
     </message>
     <message>
         <source>exam %1, exam office, %2</source>
-        <translation type="unfinished"></translation>
+        <translation>考試 %1，試務中心，%2</translation>
     </message>
     <message>
         <source>exam %1, room %2, waiting for the exam office, %3</source>
-        <translation type="unfinished"></translation>
+        <translation>考試 %1，考場 %2，等待試務中心，%3</translation>
     </message>
     <message>
         <source>exam %1, room %2, %3</source>
-        <translation type="unfinished"></translation>
+        <translation>考試 %1，考場 %2，%3</translation>
     </message>
 </context>
 <context>
@@ -313,82 +321,86 @@
     </message>
     <message>
         <source>An exam in several rooms reads its broker, user, password-file (or password) and ca-file from %1; the options override them.</source>
-        <translation type="unfinished"></translation>
+        <translation>多個考場同步的考試，會從 %1
+讀取 broker、user、password-file（或 password）和 ca-file；
+命令列選項優先於設定檔裡的值。</translation>
     </message>
     <message>
         <source>The screen to show the timer on: its number (0 is the first) or its name. On Wayland the desktop chooses the window&apos;s screen; the full-screen view opens on this one.</source>
-        <translation type="unfinished"></translation>
+        <translation>顯示計時器的螢幕：螢幕編號（第一個是 0）或螢幕名稱。
+在 Wayland 上，視窗出現在哪個螢幕由桌面決定；
+全螢幕畫面則會開在這個螢幕上。</translation>
     </message>
     <message>
         <source>there is no such file</source>
-        <translation type="unfinished"></translation>
+        <translation>沒有這個檔案</translation>
     </message>
     <message>
         <source>it is not a file</source>
-        <translation type="unfinished"></translation>
+        <translation>這不是檔案</translation>
     </message>
     <message>
         <source>%1 cannot read &quot;%2&quot;: %3</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 無法讀取「%2」：%3</translation>
     </message>
     <message>
         <source>%1: &quot;%2&quot; has no password on its first line</source>
-        <translation type="unfinished"></translation>
+        <translation>%1：「%2」的第一行沒有密碼</translation>
     </message>
     <message>
         <source>an exam name</source>
-        <translation type="unfinished"></translation>
+        <translation>考試名稱</translation>
     </message>
     <message>
         <source>mqtts://host[:port]</source>
-        <translation type="unfinished"></translation>
+        <translation>mqtts://host[:port]</translation>
     </message>
     <message>
         <source>the broker account&apos;s name</source>
-        <translation type="unfinished"></translation>
+        <translation>代理伺服器的帳號名稱</translation>
     </message>
     <message>
         <source>a file</source>
-        <translation type="unfinished"></translation>
+        <translation>檔案名稱</translation>
     </message>
     <message>
         <source>%1 needs a value: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 後面要接一個值：%2</translation>
     </message>
     <message>
         <source>cannot read the settings file &quot;%1&quot;</source>
-        <translation type="unfinished"></translation>
+        <translation>無法讀取設定檔「%1」</translation>
     </message>
     <message>
         <source>&quot;%1&quot; in %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%2 裡的「%1」</translation>
     </message>
     <message>
         <source>--%1 is needed with --lead and --follow (or &quot;%1&quot; in %2)</source>
-        <translation type="unfinished"></translation>
+        <translation>使用 --lead 或 --follow 時需要 --%1（或 %2 裡的「%1」）</translation>
     </message>
     <message>
         <source>%1 is empty</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 是空的</translation>
     </message>
 </context>
 <context>
     <name>exam_link::MosquittoTransport</name>
     <message>
         <source>libmosquitto cannot be loaded: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>無法載入 libmosquitto：%1</translation>
     </message>
     <message>
         <source>the broker client cannot be made</source>
-        <translation type="unfinished"></translation>
+        <translation>無法建立 MQTT 用戶端</translation>
     </message>
     <message>
         <source>TLS set-up failed: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>TLS 設定失敗：%1</translation>
     </message>
     <message>
         <source>this build has no broker client</source>
-        <translation type="unfinished"></translation>
+        <translation>這個版本沒有內建 MQTT 用戶端</translation>
     </message>
 </context>
 <context>

@@ -202,7 +202,12 @@ QString ExamOptions::missingValue(const QString& parserError) const
         {&m_caFile, QCoreApplication::translate("command line", "a file")}};
     for (const auto& [option, what] : accepted) {
         const QString name = QStringLiteral("--") + option->names().constFirst();
-        if (parserError.contains(QLatin1Char('\'') + name + QLatin1Char('\'')))
+        // Qt's message quotes the option in the user's language ('--lead' in
+        // English, 「--lead」 in Chinese): the name alone, not part of a longer one.
+        const QRegularExpression named(QStringLiteral("(^|[^\\w-])") +
+                                       QRegularExpression::escape(name) +
+                                       QStringLiteral("($|[^\\w-])"));
+        if (parserError.contains(named))
             return QCoreApplication::translate("command line", "%1 needs a value: %2").arg(name, what);
     }
     return {};

@@ -81,7 +81,14 @@ std::optional<int> answerBeforeDisplay(int argc, char* argv[])
     std::optional<QCoreApplication> console;
     if (helpOrVersion(arguments))
         console.emplace(argc, argv);
-    const CommandLine command = readCommandLine(arguments, std::nullopt);
+    CommandLine command = readCommandLine(arguments, std::nullopt);
+    if (!command.runs() && !console) {
+        // The translations come with an application: read once more with
+        // one, so that the error is in the user's language. A good command
+        // line starts the window without it.
+        console.emplace(argc, argv);
+        command = readCommandLine(arguments, std::nullopt);
+    }
     if (!command.runs())
         return printAnswer(command);
     if (platformGiven(argc, argv))

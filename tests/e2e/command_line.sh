@@ -98,7 +98,8 @@ chinese=(LOCPATH="$TEST_LOCALES" LANG=zh_TW.UTF-8)
 env "${chinese[@]}" "$PROGRAM" --help >"$E2E_DIR/out" 2>"$E2E_DIR/err" ||
     e2e_fail "--help in Chinese ended with status $?"
 for want in "用法：" "課堂用的倒數計時器：設定分鐘數，按下 START。" "選項：" \
-    "--minutes <N>      倒數的分鐘數，1 到 180（預設 30）。" "--fullscreen       以全螢幕的投影畫面開啟。"; do
+    "--minutes <N>           倒數的分鐘數，1 到 180（預設 30）。" "--fullscreen            以全螢幕的投影畫面開啟。" \
+    "--lead <EXAM>           主控名為 EXAM 的考試：" "--follow <EXAM>         依照試務中心的操作"; do
     grep -qF -- "$want" "$E2E_DIR/out" || e2e_fail "--help in Chinese lacks '$want': $(cat "$E2E_DIR/out")"
 done
 [ ! -s "$E2E_DIR/err" ] || e2e_fail "--help in Chinese wrote to stderr: $(cat "$E2E_DIR/err")"

@@ -42,6 +42,11 @@ for row in "${lines[@]}"; do
     # shellcheck disable=SC2086
     run_to_end 2 "${row#*|}" -- ${row%%|*}
 done
+# In the user's language, though no window application is made for it.
+chinese=(LOCPATH="$TEST_LOCALES" LANG=zh_TW.UTF-8)
+run_to_end 2 "^talvenor-countdown: --minutes 要接 1 到 180 之間的整數分鐘數，不能是「0」$" \
+    "${chinese[@]}" -- --minutes 0
+run_to_end 2 "^talvenor-countdown: --lead 後面要接一個值：考試名稱$" "${chinese[@]}" -- --lead
 
 # A session that names Wayland, with a Qt that has no Wayland plugin: its
 # platform plugins without Wayland's, in place of the installed ones, in a

@@ -91,10 +91,15 @@ struct Window {
     }
 };
 
+// Named in --help and in the errors of an exam's settings; never there, so
+// every exam setting comes from the command line.
+const QString settingsFile = QStringLiteral("/nonexistent/talvenor-countdown/exams.conf");
+
 CommandLine read(const QStringList& arguments)
 {
     static const QStringList screens{QStringLiteral("DP-1"), QStringLiteral("HDMI-1")};
-    return readCommandLine(QStringList{QStringLiteral("talvenor-countdown")} + arguments, screens);
+    return readCommandLine(QStringList{QStringLiteral("talvenor-countdown")} + arguments, screens,
+                           settingsFile);
 }
 
 }  // namespace
@@ -248,31 +253,72 @@ void TranslationsTest::help()
     const QString english = QStringLiteral(
         "Usage: %1 [options]\n"
         "A classroom countdown timer: set the minutes, press START.\n"
+        "An exam in several rooms reads its broker, user, password-file (or password) and "
+        "ca-file from %2; the options override them.\n"
         "\n"
         "Options:\n"
-        "  -h, --help         Displays help on commandline options.\n"
-        "  --help-all         Displays help including Qt specific options.\n"
-        "  -v, --version      Displays version information.\n"
-        "  --minutes <N>      Minutes to count down, 1 to 180 (default 30).\n"
-        "  --start            Start counting as soon as the window is up.\n"
-        "  --fullscreen       Open in the full-screen projector view.\n"
-        "  --screen <N|NAME>  The screen to show the timer on: its number (0 is the\n"
-        "                     first) or its name.\n");
+        "  -h, --help              Displays help on commandline options.\n"
+        "  --help-all              Displays help including Qt specific options.\n"
+        "  -v, --version           Displays version information.\n"
+        "  --minutes <N>           Minutes to count down, 1 to 180 (default 30).\n"
+        "  --start                 Start counting as soon as the window is up.\n"
+        "  --fullscreen            Open in the full-screen projector view.\n"
+        "  --screen <N|NAME>       The screen to show the timer on: its number (0 is the\n"
+        "                          first) or its name. On Wayland the desktop chooses the\n"
+        "                          window's screen; the full-screen view opens on this\n"
+        "                          one.\n"
+        "  --lead <EXAM>           Drive the exam named EXAM: this window's START, PAUSE\n"
+        "                          and RESET are the exam's, in every room that follows\n"
+        "                          it.\n"
+        "  --follow <EXAM>         Show the exam named EXAM as the exam office drives\n"
+        "                          it; the controls are locked.\n"
+        "  --broker <URL>          The exam's MQTT broker: mqtts://host[:port] (TLS,\n"
+        "                          port 8883 by default), or mqtt://host[:port] on this\n"
+        "                          computer only. Setting: broker.\n"
+        "  --user <NAME>           The broker account; a room's account name is the\n"
+        "                          room's name. Setting: user.\n"
+        "  --password-file <FILE>  A file with the account's password on its first line,\n"
+        "                          readable by its owner only. Setting: password-file (or\n"
+        "                          password, in a settings file readable by its owner\n"
+        "                          only).\n"
+        "  --ca-file <FILE>        The certificate authority that signed the broker's\n"
+        "                          certificate (default: the system's). Setting: ca-file.\n");
+    // Qt wraps by characters, not by their width on a terminal: the Chinese
+    // texts carry their own line breaks, each line within 80 columns.
     const QString chinese = QStringLiteral(
         "用法：%1 [選項]\n"
         "課堂用的倒數計時器：設定分鐘數，按下 START。\n"
+        "多個考場同步的考試，會從 %2\n"
+        "讀取 broker、user、password-file（或 password）和 ca-file；\n"
+        "命令列選項優先於設定檔裡的值。\n"
         "\n"
         "選項：\n"
-        "  -h, --help         顯示指令列選項的說明。\n"
-        "  --help-all         顯示包含 Qt 特有選項的說明。\n"
-        "  -v, --version      顯示版本資訊。\n"
-        "  --minutes <N>      倒數的分鐘數，1 到 180（預設 30）。\n"
-        "  --start            視窗一出現就開始倒數。\n"
-        "  --fullscreen       以全螢幕的投影畫面開啟。\n"
-        "  --screen <N|NAME>  顯示計時器的螢幕：螢幕編號（第一個是 0）或螢幕名稱。\n");
+        "  -h, --help              顯示指令列選項的說明。\n"
+        "  --help-all              顯示包含 Qt 特有選項的說明。\n"
+        "  -v, --version           顯示版本資訊。\n"
+        "  --minutes <N>           倒數的分鐘數，1 到 180（預設 30）。\n"
+        "  --start                 視窗一出現就開始倒數。\n"
+        "  --fullscreen            以全螢幕的投影畫面開啟。\n"
+        "  --screen <N|NAME>       顯示計時器的螢幕：螢幕編號（第一個是 0）或螢幕名稱。\n"
+        "                          在 Wayland 上，視窗出現在哪個螢幕由桌面決定；\n"
+        "                          全螢幕畫面則會開在這個螢幕上。\n"
+        "  --lead <EXAM>           主控名為 EXAM 的考試：這個視窗的 START、PAUSE、RESET\n"
+        "                          會讓跟隨這場考試的每個考場一起動作。\n"
+        "  --follow <EXAM>         依照試務中心的操作顯示名為 EXAM 的考試；\n"
+        "                          視窗上的按鈕和捲軸會鎖住。\n"
+        "  --broker <URL>          考試用的 MQTT 代理伺服器（broker）：\n"
+        "                          mqtts://host[:port]（TLS，預設連接埠 8883），\n"
+        "                          或只限本機的 mqtt://host[:port]。設定檔項目：broker。\n"
+        "  --user <NAME>           代理伺服器的帳號；考場的帳號名稱就是考場名稱。\n"
+        "                          設定檔項目：user。\n"
+        "  --password-file <FILE>  密碼檔：第一行是帳號的密碼，只能讓擁有者讀取。\n"
+        "                          設定檔項目：password-file（或 password，\n"
+        "                          這時設定檔也只能讓擁有者讀取）。\n"
+        "  --ca-file <FILE>        簽發代理伺服器憑證的憑證授權單位（CA），\n"
+        "                          預設用系統內建的。設定檔項目：ca-file。\n");
     // Qt names the program as it was started.
-    QCOMPARE(command.output,
-             chosen(english, chinese).arg(QCoreApplication::arguments().constFirst()));
+    QCOMPARE(command.output, chosen(english, chinese)
+                                 .arg(QCoreApplication::arguments().constFirst(), settingsFile));
 }
 
 void TranslationsTest::commandLineErrors_data()
@@ -320,6 +366,51 @@ void TranslationsTest::commandLineErrors_data()
     QTest::newRow("a value for a switch")
         << QStringList{"--start=yes"} << "Unexpected value after '--start'.; " + options
         << "「--start」後發現非預期的值。" + optionsZh;
+
+    // An exam's options.
+    const QString broker = QStringLiteral("mqtts://exams.school.example");
+    QTest::newRow("leading and following")
+        << QStringList{"--lead", "math", "--follow", "math"}
+        << "--lead and --follow cannot be given together: a window leads an exam or follows it"
+        << "--lead 和 --follow 不能同時使用：一個視窗只能主控考試或跟隨考試，二選一";
+    QTest::newRow("broker without an exam")
+        << QStringList{"--broker", broker}
+        << "--broker is for a timer that leads or follows an exam: give --lead EXAM or "
+           "--follow EXAM with it"
+        << "--broker 是給主控或跟隨考試的計時器用的：請一併加上 --lead EXAM 或 --follow EXAM";
+    QTest::newRow("exam without a name")
+        << QStringList{"--lead"} << "--lead needs a value: an exam name"
+        << "--lead 後面要接一個值：考試名稱";
+    QTest::newRow("password file without a name")
+        << QStringList{"--lead", "math", "--password-file"}
+        << "--password-file needs a value: a file"
+        << "--password-file 後面要接一個值：檔案名稱";
+    QTest::newRow("exam name with a slash")
+        << QStringList{"--follow", "math/1"}
+        << "--follow takes an exam name of 1 to 64 characters without '/', '+', '#' or "
+           "control characters, not \"math/1\""
+        << "--follow 要接 1 到 64 個字元、不含「/」「+」「#」或控制字元的考試名稱，"
+           "不能是「math/1」";
+    QTest::newRow("no broker anywhere")
+        << QStringList{"--lead", "math"}
+        << "--broker is needed with --lead and --follow (or \"broker\" in " + settingsFile + ")"
+        << "使用 --lead 或 --follow 時需要 --broker（或 " + settingsFile + " 裡的「broker」）";
+    QTest::newRow("account in the broker's address")
+        << QStringList{"--lead", "math", "--broker", "mqtts://office:secret@exams.school.example"}
+        << "--broker takes no account or password in the address: use --user and "
+           "--password-file"
+        << "--broker 的位址裡不能有帳號或密碼：請改用 --user 和 --password-file";
+    QTest::newRow("plain mqtt to another computer")
+        << QStringList{"--lead", "math", "--broker", "mqtt://exams.school.example"}
+        << "--broker \"mqtt://exams.school.example\": plain mqtt:// goes only to this "
+           "computer; to reach exams.school.example use --broker mqtts://exams.school.example"
+        << "--broker「mqtt://exams.school.example」：不加密的 mqtt:// 只能連到本機；"
+           "要連到 exams.school.example 請用 --broker mqtts://exams.school.example";
+    QTest::newRow("no password file")
+        << QStringList{"--lead", "math", "--broker", broker, "--user", "office",
+                       "--password-file", "/nonexistent/office.pw"}
+        << "--password-file cannot read \"/nonexistent/office.pw\": there is no such file"
+        << "--password-file 無法讀取「/nonexistent/office.pw」：沒有這個檔案";
 }
 
 void TranslationsTest::commandLineErrors()
