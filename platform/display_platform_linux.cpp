@@ -1,5 +1,6 @@
 #include "display_platform.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QLibraryInfo>
 #include <QStringList>
@@ -38,13 +39,15 @@ std::optional<QString> chooseDisplayPlatform()
             qputenv("QT_QPA_PLATFORM", "xcb");
             return std::nullopt;
         }
-        return QStringLiteral("cannot show the window: this is a Wayland session, Qt's Wayland "
-                              "platform plugin is not installed (package qt6-wayland) and no X11 "
-                              "DISPLAY is set");
+        return QCoreApplication::translate(
+            "platform", "cannot show the window: this is a Wayland session, Qt's Wayland "
+                        "platform plugin is not installed (package qt6-wayland) and no X11 "
+                        "DISPLAY is set");
     }
     if (!wayland && !x11)
-        return QStringLiteral("no display to show the window on: neither WAYLAND_DISPLAY nor "
-                              "DISPLAY is set");
+        return QCoreApplication::translate(
+            "platform", "no display to show the window on: neither WAYLAND_DISPLAY nor DISPLAY "
+                        "is set");
     return std::nullopt;
 }
 

@@ -64,10 +64,13 @@ Display* x11Display()
 void warnOnWayland()
 {
     if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
-        std::fputs("talvenor-countdown: the desktop offers no way to keep the screen on (no "
-                   "screen saver service, portal or idle inhibiting): it may blank during the "
-                   "countdown\n",
-                   stderr);
+        std::fprintf(stderr, "talvenor-countdown: %s\n",
+                     QCoreApplication::translate(
+                         "platform", "the desktop offers no way to keep the screen on (no "
+                                     "screen saver service, portal or idle inhibiting): it may "
+                                     "blank during the countdown")
+                         .toLocal8Bit()
+                         .constData());
 }
 
 // XScreenSaverSuspend came with version 1.1 of the extension.

@@ -409,5 +409,17 @@ mqtts://host[:port]（TLS，預設連接埠 8883），
         <source>A countdown is shown</source>
         <translation>正在顯示倒數計時</translation>
     </message>
+    <message>
+        <source>cannot show the window: this is a Wayland session, Qt&apos;s Wayland platform plugin is not installed (package qt6-wayland) and no X11 DISPLAY is set</source>
+        <translation>無法顯示視窗：這是 Wayland 工作階段，但沒有安裝 Qt 的 Wayland 平台外掛（套件 qt6-wayland），也沒有設定 X11 的 DISPLAY</translation>
+    </message>
+    <message>
+        <source>no display to show the window on: neither WAYLAND_DISPLAY nor DISPLAY is set</source>
+        <translation>沒有可以顯示視窗的螢幕：WAYLAND_DISPLAY 和 DISPLAY 都沒有設定</translation>
+    </message>
+    <message>
+        <source>the desktop offers no way to keep the screen on (no screen saver service, portal or idle inhibiting): it may blank during the countdown</source>
+        <translation>這個桌面沒有辦法讓螢幕保持開啟（沒有螢幕保護程式服務、入口（portal）或閒置抑制）：倒數時螢幕可能會變黑</translation>
+    </message>
 </context>
 </TS>

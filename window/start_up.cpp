@@ -93,7 +93,13 @@ std::optional<int> answerBeforeDisplay(int argc, char* argv[])
         return printAnswer(command);
     if (platformGiven(argc, argv))
         return std::nullopt;
-    if (const std::optional<QString> missing = platform::chooseDisplayPlatform()) {
+    if (std::optional<QString> missing = platform::chooseDisplayPlatform()) {
+        // Again with the translations, as for a bad command line.
+        if (!console) {
+            console.emplace(argc, argv);
+            if (std::optional<QString> translated = platform::chooseDisplayPlatform())
+                missing = std::move(translated);
+        }
         std::fprintf(stderr, "%s: %s\n", program, missing->toLocal8Bit().constData());
         return CommandLine::badUsage;
     }

@@ -47,6 +47,8 @@ chinese=(LOCPATH="$TEST_LOCALES" LANG=zh_TW.UTF-8)
 run_to_end 2 "^talvenor-countdown: --minutes 要接 1 到 180 之間的整數分鐘數，不能是「0」$" \
     "${chinese[@]}" -- --minutes 0
 run_to_end 2 "^talvenor-countdown: --lead 後面要接一個值：考試名稱$" "${chinese[@]}" -- --lead
+run_to_end 2 "^talvenor-countdown: 沒有可以顯示視窗的螢幕：WAYLAND_DISPLAY 和 DISPLAY 都沒有設定$" \
+    "${chinese[@]}" -- --minutes 45 --start
 
 # A session that names Wayland, with a Qt that has no Wayland plugin: its
 # platform plugins without Wayland's, in place of the installed ones, in a
