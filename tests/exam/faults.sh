@@ -115,5 +115,12 @@ e2e_log "a flood of bad and old messages; room12 at $before kB"
 exam_same_second room12 room15
 after=$(rss room12)
 e2e_log "after the flood room12 at $after kB"
-[ $((after - before)) -lt 4096 ] || e2e_fail "room12 grew by $((after - before)) kB during the flood"
+# AddressSanitizer holds freed blocks back (its quarantine, up to 256 MB) to
+# catch their later use, so there the size says nothing; that build checks
+# every read and write of the flood instead.
+if [ -n "${EXAM_SANITIZED:-}" ]; then
+    e2e_log "built with the sanitizers: the growth is their quarantine's, not checked"
+else
+    [ $((after - before)) -lt 4096 ] || e2e_fail "room12 grew by $((after - before)) kB during the flood"
+fi
 EXAM_PASSED=1
