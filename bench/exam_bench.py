@@ -220,7 +220,7 @@ def spread(crowd, since_ms, until_ms):
     for r in crowd.rows("lead"):
         if r[1] == "step" and r[3] == "running":
             lead.setdefault(r[2], []).append(r[0])
-    plain, shifted = [], []
+    plain, shifted, late = [], [], []
     for name in crowd.names:
         for r in crowd.rows(name):
             if r[1] != "step" or r[3] != "running" or not since_ms <= r[0] <= until_ms:
@@ -228,7 +228,9 @@ def spread(crowd, since_ms, until_ms):
             if r[2] in lead:
                 nearest = min(lead[r[2]], key=lambda t: abs(t - r[0]))
                 (shifted if name in crowd.shifted else plain).append(r[0] - nearest)
-    return plain, shifted
+                if abs(r[0] - nearest) > 15:
+                    late.append(r[2])
+    return plain, shifted, late
 
 
 def percentiles_row(report, label, values, target, limit_p99=None, limit_max=None):
@@ -248,6 +250,7 @@ def report_exam(report, build, followers=50, quick=False):
     folder = Path(tempfile.mkdtemp(prefix="exam-bench."))
     broker = Broker(followers + 2)
     crowd = None
+    keep = False
     events = {}  # "PAUSE" -> [delays]
     click_to_lead = []
     try:
@@ -291,26 +294,36 @@ def report_exam(report, build, followers=50, quick=False):
         # A broker crash mid-exam, a PAUSE given while it is down, and the
         # broker back 3 s later.
         broker.ask("kill")
+        killed = now_ms()
         time.sleep(1.5)
         pause_at = crowd.click("PAUSE")
         lead_state_after(crowd, "paused", pause_at)
         time.sleep(1.5)
         broker.ask("start")
+        # A room may connect between the broker's "running" and this stamp,
+        # so what came after the kill counts, measured from the stamp.
         back = now_ms()
-        crowd.wait("waiting for every room to reconnect", lambda: crowd.all_linked_after(back), 90)
+        crowd.wait("waiting for every room to reconnect",
+                   lambda: crowd.all_linked_after(killed), 90)
         relinked = [max(r[0] for r in crowd.rows(n) if r[1] == "link" and r[2] == "up") - back
                     for n in crowd.names]
         crowd.wait("waiting for every room to show the PAUSE given while the broker was down",
-                   lambda: crowd.all_show_after("paused", back), 90)
-        restored = reach(crowd, "paused", back)
+                   lambda: crowd.all_show_after("paused", killed), 90)
+        restored = reach(crowd, "paused", killed)
+        restored = [d - (back - killed) for d in restored]
         lead_relinked = max(r[0] for r in crowd.rows("lead")
                             if r[1] == "link" and r[2] == "up") - back
-        plain, shifted = spread(crowd, counting_from, counting_to)
+        plain, shifted, late = spread(crowd, counting_from, counting_to)
+    except Exception:
+        keep = True
+        print(f"exam bench: the windows' logs are kept in {folder}", flush=True)
+        raise
     finally:
         if crowd:
             crowd.stop_all()
         broker.close()
-        shutil.rmtree(folder, ignore_errors=True)
+        if not keep:
+            shutil.rmtree(folder, ignore_errors=True)
     load_after = os.getloadavg()
 
     report.section(f"Exam link: 1 lead (Xvfb, xdotool) and {followers} followers (offscreen), "
@@ -329,6 +342,10 @@ def report_exam(report, build, followers=50, quick=False):
     if both:
         report.row("  follower − lead, signed median (ms)",
                    fmt(statistics.median(plain + shifted), 1))
+    # Many rooms late on the same second point at the machine (a stall of
+    # all processes), one room at a time at that room.
+    report.row("  steps over 15 ms apart; on how many different seconds",
+               f"{len(late)}; {len(set(late))}")
     everything = [d for ds in events.values() for d in ds]
     percentiles_row(report, f"click reaching the displays, all {len(everything)}: p50 / p99 / max "
                     f"(ms)", everything, "p99 ≤ 50", 50)
