@@ -331,7 +331,7 @@ def report_exam(report, build, followers=50, quick=False):
                    f"one local Mosquitto over TLS; load average {load_before[0]:.2f} before, "
                    f"{load_after[0]:.2f} after (shared 2-core machine)")
     report.row("all followers connected after start (s)", fmt(linked_s, 1))
-    report.row(f"spread of the second over {count_seconds} s, |follower − lead|: "
+    report.row(f"spread of the second over {count_seconds} s, follower − lead as a size: "
                f"p50 / p99 / max (ms)", "", "", "p99 ≤ 15, max ≤ 25")
     both = [abs(d) for d in plain + shifted]
     percentiles_row(report, f"  all followers ({len(both)} steps)", both,
