@@ -7,7 +7,8 @@ side by side never share an X server. The reference is bench/reference_clock:
 the least a Qt program of this design does (a 10 ms poll, six labels
 repainted once a second).
 
-usage: run_benchmarks.py BUILD_DIR [--quick] [--markdown FILE]
+usage: run_benchmarks.py BUILD_DIR [--quick] [--markdown FILE] [--only PARTS]
+                         [--followers N]
 --quick shortens every run for trying the script out; its figures are too few
 for the record (fewer than 120 steps, 20 s of CPU).
 """
@@ -438,11 +439,14 @@ def main():
     parser.add_argument("build", type=Path)
     parser.add_argument("--quick", action="store_true")
     parser.add_argument("--markdown", type=Path)
-    parser.add_argument("--only", help="comma-separated: engine,steps,loaded,cpu,memory,startup")
+    parser.add_argument("--only",
+                        help="comma-separated: engine,steps,loaded,cpu,memory,startup,exam")
+    parser.add_argument("--followers", type=int, default=50,
+                        help="rooms following the lead in the exam part (bench/exam_bench.py)")
     args = parser.parse_args()
     build = args.build.resolve()
     parts = args.only.split(",") if args.only else \
-        ["engine", "steps", "loaded", "cpu", "memory", "startup"]
+        ["engine", "steps", "loaded", "cpu", "memory", "startup", "exam"]
 
     report = Report()
     began = machine()
@@ -459,6 +463,9 @@ def main():
         report_memory(report, build, 10)
     if "startup" in parts:
         report_startup(report, build, 3 if args.quick else 9)
+    if "exam" in parts:
+        import exam_bench  # it takes its helpers from this file
+        exam_bench.report_exam(report, build, args.followers, args.quick)
     ended = machine()
     print(f"\nMachine at the end: {ended}")
     if args.markdown:

@@ -11,6 +11,7 @@
 #include "platform/web_page.h"
 #include "picture.h"
 #include "shape.h"
+#include "shown_log.h"
 #include "text_label.h"
 
 namespace {
@@ -130,6 +131,8 @@ void TForm9::timGOTimer()
     m_accessibility.polled();
     if (m_link && m_engine.state().Counter % 10 == 0)
         reportExamShown();
+    if (m_link && shown_log::enabled())
+        shown_log::shown("step", examShownText());
 }
 
 void TForm9::timBeepTimer()

@@ -112,6 +112,7 @@ private:
     void publishExamState();
     void showExamTitle();
     void reportExamShown();
+    QString examShownText() const;
 
     // countdown::Host
     void setDigitText(countdown::Place place, std::string_view text) override;

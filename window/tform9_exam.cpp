@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "exam_link.h"
+#include "shown_log.h"
 #include "tform9.h"
 
 using exam_link::ExamPhase;
@@ -30,6 +31,7 @@ void TForm9::attachExamLink(exam_link::ExamLink* link)
         m_linkUp = up;
         m_linkDetail = detail;
         showExamTitle();
+        shown_log::link(up);
     });
     if (following()) {
         // A new offset moves the end of the run on this clock.
@@ -85,6 +87,7 @@ void TForm9::adoptExamState(const ExamState& state)
     else if ((before == countdown::RunState::Paused) != (after == countdown::RunState::Paused))
         m_accessibility.pauseToggled();
     showExamControls();
+    shown_log::shown("state", examShownText());
     m_adopting = false;
     showExamTitle();
     reportExamShown();
@@ -118,6 +121,7 @@ void TForm9::publishExamState()
 {
     if (!m_link || m_adopting || following())
         return;
+    shown_log::shown("state", examShownText());
     ExamState state;
     state.minutes = sbSetClock->value();
     switch (m_engine.runState()) {
@@ -157,13 +161,18 @@ void TForm9::showExamTitle()
     setAccessibleDescription(part);
 }
 
-void TForm9::reportExamShown()
+QString TForm9::examShownText() const
 {
     const countdown::State& s = m_engine.state();
     static const char* const phases[] = {"set", "running", "paused", "ended"};
-    m_link->reportShown(QStringLiteral("%1:%2:%3 %4")
-                            .arg(s.HH, 2, 10, QLatin1Char('0'))
-                            .arg(s.MM, 2, 10, QLatin1Char('0'))
-                            .arg(s.SS, 2, 10, QLatin1Char('0'))
-                            .arg(QLatin1String(phases[static_cast<int>(m_engine.runState())])));
+    return QStringLiteral("%1:%2:%3 %4")
+        .arg(s.HH, 2, 10, QLatin1Char('0'))
+        .arg(s.MM, 2, 10, QLatin1Char('0'))
+        .arg(s.SS, 2, 10, QLatin1Char('0'))
+        .arg(QLatin1String(phases[static_cast<int>(m_engine.runState())]));
+}
+
+void TForm9::reportExamShown()
+{
+    m_link->reportShown(examShownText());
 }

@@ -10,6 +10,7 @@
 # As a library (bash):
 #   source tests/exam/broker.sh
 #   broker_setup                  # certificates, accounts, configuration in BROKER_DIR
+#   broker_setup --rooms 50       # the same, with 50 more rooms: bench01 ... bench50
 #   broker_start                  # exports BROKER_PORT (TLS), BROKER_PLAIN_PORT, BROKER_URL ...
 #   broker_password_file room12   # prints the account's password file (owner-only)
 #   broker_kill; broker_start     # kill -9, then the same broker on the same ports
@@ -47,11 +48,19 @@ broker_installed() {
         command -v openssl >/dev/null
 }
 
-# broker_setup [ACCOUNT...]: a new folder with everything the broker needs.
+# broker_setup [--rooms N] [ACCOUNT...]: a new folder with everything the
+# broker needs. --rooms adds N room accounts bench01, bench02 ... (for the
+# benchmark's crowd of rooms) to the accounts given or the usual ones.
 broker_setup() {
+    local rooms=0
+    if [ "${1:-}" = --rooms ]; then
+        rooms=$2
+        shift 2
+    fi
     BROKER_DIR=$(mktemp -d "${TMPDIR:-/tmp}/exam-broker.XXXXXX") || return 1
     chmod 700 "$BROKER_DIR"
     BROKER_ACCOUNTS=${*:-office room12 room14 room15 room16}
+    [ "$rooms" -eq 0 ] || BROKER_ACCOUNTS+=" $(seq -f 'bench%02g' -s ' ' 1 "$rooms")"
     export BROKER_DIR BROKER_ACCOUNTS
     mkdir -p "$BROKER_DIR/certs" "$BROKER_DIR/accounts" "$BROKER_DIR/data"
     cp "$BROKER_SOURCE_DIR/../../docs/mosquitto/talvenor.acl" "$BROKER_DIR/talvenor.acl"

@@ -129,5 +129,19 @@ done
 # The log on failure names what the broker refused (seen by the tests that
 # use it): the refused connections are there.
 grep -q "not authorised" "$BROKER_DIR/mosquitto.log" || e2e_fail "the broker's log does not show the refusals"
+[[ " $BROKER_ACCOUNTS " != *" bench"* ]] || e2e_fail "the usual broker has extra rooms: $BROKER_ACCOUNTS"
+broker_cleanup
+
+# --rooms N (the benchmark's crowd): the usual accounts and N more, each
+# with a password of its own.
+broker_setup --rooms 3 && broker_start || e2e_fail "the broker with 3 more rooms did not start"
+[ "$BROKER_ACCOUNTS" = "office room12 room14 room15 room16 bench01 bench02 bench03" ] ||
+    e2e_fail "--rooms 3 made the accounts $BROKER_ACCOUNTS"
+broker_client_args bench03
+publish ok bench03 talvenor/crowd/rooms/bench03/status "bench03 here"
+BROKER_CLIENT_ARGS[-1]=$(broker_password bench02)
+publish refused bench03 talvenor/crowd/rooms/bench03/status "bench03 with bench02's password"
+broker_client_args room16
+publish ok room16 talvenor/crowd/rooms/room16/status "room16 here"
 broker_cleanup
 e2e_log "passed"
