@@ -43,10 +43,8 @@ Session::Session(LinkOptions options, std::unique_ptr<Transport> transport, Cloc
     });
     m_probeTimer.setInterval(probeSpacingMs);
     connect(&m_probeTimer, &QTimer::timeout, this, &Session::sendProbe);
-    m_roundTimer.setInterval(roundIntervalMs);
     connect(&m_roundTimer, &QTimer::timeout, this, [this] {
-        m_probesLeft = probesPerRound;
-        m_probeTimer.start();
+        startProbeRound();
         publishStatus();
     });
 }
@@ -143,11 +141,8 @@ void Session::onConnection(bool up, const QString& detail)
         if (m_options.role == Role::Lead && m_published)
             m_transport->publish(topics::state(m_options.exam), encodeState(*m_published), true);
         publishStatus();
-        if (m_options.role == Role::Follow) {
-            m_probesLeft = probesPerRound;
-            m_probeTimer.start();
-            m_roundTimer.start();
-        }
+        if (m_options.role == Role::Follow)
+            startProbeRound();
     } else {
         m_probeTimer.stop();
         m_roundTimer.stop();
@@ -191,6 +186,12 @@ void Session::onState(const QByteArray& payload)
         return;
     }
     m_lastSequence = state.value->sequence;
+    // A room that came before the office had its probes unanswered: a state
+    // from the office is the sign to ask again now rather than show its own
+    // clock's second until the next round.
+    if (m_options.role == Role::Follow && m_up && !m_offset.estimate() &&
+        !m_probeTimer.isActive())
+        startProbeRound();
     if (m_options.role == Role::Lead) {
         m_published = state.value;
         m_held.reset();  // the window takes the exam over instead
@@ -213,6 +214,13 @@ void Session::onAnswer(const QByteArray& payload, qint64 arrivedMs)
         publishStatus();
         emit offsetChanged(offsetMs());
     }
+}
+
+void Session::startProbeRound()
+{
+    m_probesLeft = probesPerRound;
+    m_probeTimer.start();
+    m_roundTimer.start(m_offset.estimate() ? roundIntervalMs : unansweredRoundIntervalMs);
 }
 
 void Session::sendProbe()

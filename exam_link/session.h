@@ -43,10 +43,12 @@ public:
     double offsetMs() const override;
     bool isUp() const override { return m_up; }
 
-    // A round of probes: this many, this far apart, every minute.
+    // A round of probes: this many, this far apart, every minute; every few
+    // seconds while no probe has been answered (the office not there yet).
     static constexpr int probesPerRound = 5;
     static constexpr int probeSpacingMs = 200;
     static constexpr int roundIntervalMs = 60000;
+    static constexpr int unansweredRoundIntervalMs = 5000;
     // How long a lead listens after its first connection before it publishes.
     static constexpr int settleMs = 1000;
 
@@ -55,6 +57,7 @@ private:
     void onMessage(const QString& topic, const QByteArray& payload, qint64 arrivedMs);
     void onState(const QByteArray& payload);
     void onAnswer(const QByteArray& payload, qint64 arrivedMs);
+    void startProbeRound();
     void sendProbe();
     void publishStatus();
 

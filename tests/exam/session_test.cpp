@@ -89,6 +89,7 @@ private slots:
     void leadNumbersOnAndRepublishesAfterACut();
     void roomTakesOnlyNewerValidStates();
     void offsetThroughTheLeadsAnswer();
+    void roomBeforeTheOfficeAsksAgainWhenTheOfficeSpeaks();
     void restartedLeadTakesTheRunningExamOver();
     void leadStartingAtOnceWaitsForTheBrokersState();
 };
@@ -172,6 +173,28 @@ void SessionTest::offsetThroughTheLeadsAnswer()
         topics::probe(QStringLiteral("hall-b"), QStringLiteral("room7")), probe.payload, t0);
     QCOMPARE(other->topic, topics::answer(QStringLiteral("hall-b"), QStringLiteral("room7")));
     QVERIFY(!lead.transport->m_answerer(stateTopic, probe.payload, t0));
+}
+
+// A room started before the office: its first probes go unanswered. The
+// office's first state makes it ask at once, not a minute later, and until
+// an answer comes it keeps asking every few seconds.
+void SessionTest::roomBeforeTheOfficeAsksAgainWhenTheOfficeSpeaks()
+{
+    Side room(Role::Follow, "room12", t0);
+    const QString probeTopic = topics::probe(QStringLiteral("hall-b"), QStringLiteral("room12"));
+    room.transport->up();
+    QTRY_COMPARE_WITH_TIMEOUT(room.sentTo(probeTopic).size(), size_t(Session::probesPerRound),
+                              3000);
+    QTest::qWait(3 * Session::probeSpacingMs);
+    QCOMPARE(room.sentTo(probeTopic).size(), size_t(Session::probesPerRound));
+    room.transport->arrive(stateTopic, encodeState(runEndingIn(600'000, 50, t0)), t0);
+    QTRY_VERIFY_WITH_TIMEOUT(room.sentTo(probeTopic).size() > size_t(Session::probesPerRound),
+                             Session::probeSpacingMs * 3);
+    // Still unanswered: another round within the short interval.
+    QTRY_COMPARE_WITH_TIMEOUT(room.sentTo(probeTopic).size(), size_t(2 * Session::probesPerRound),
+                              3000);
+    QTRY_VERIFY_WITH_TIMEOUT(room.sentTo(probeTopic).size() > size_t(2 * Session::probesPerRound),
+                             Session::unansweredRoundIntervalMs + 2000);
 }
 
 void SessionTest::restartedLeadTakesTheRunningExamOver()
