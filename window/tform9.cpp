@@ -76,6 +76,11 @@ void TForm9::FormActivate()
     if (m_activated)
         return;
     m_activated = true;
+    // A room (or an office taking a running exam over) may have adopted the
+    // exam's run before its window was first activated: the setting must not
+    // overwrite the time left, or the poll would count down to it at once.
+    if (m_engine.runState() != countdown::RunState::Idle)
+        return;
     sbSetClockChange();
 }
 

@@ -61,6 +61,7 @@ private slots:
     void cleanup();
     void followerIsLockedAndWaitsForTheOffice();
     void followerShowsWhatTheOfficePublishes();
+    void roomHearingTheExamBeforeItsWindowShowsKeepsIt();
     void leadPublishesItsButtonsAndNothingAtStartUp();
     void leadTakesARunningExamOver();
     void roomsWindowListsTheRooms();
@@ -146,6 +147,28 @@ void ExamWindowTest::followerShowsWhatTheOfficePublishes()
     QCOMPARE(buttons(), QStringLiteral("--- PAUSE"));
     QCOMPARE(m_sounds, 0);
     QVERIFY(m_link->published.isEmpty());
+}
+
+// On a busy computer the broker's retained state can arrive before the
+// window is first activated; the minute setting applied then must not
+// replace the exam's time left (the poll would count down to it at once and
+// ring the 15-minute sound in a room that joined after it).
+void ExamWindowTest::roomHearingTheExamBeforeItsWindowShowsKeepsIt()
+{
+    m_elapsed.start();
+    m_sounds = 0;
+    WindowServices services{[this] { return startOfTime + m_elapsed.nsecsElapsed() / 1e9; },
+                            [this] { ++m_sounds; }, [](QWidget*, const QUrl&) {}};
+    m_link = std::make_unique<FakeLink>(Role::Follow);
+    m_form = std::make_unique<TForm9>(services);
+    m_form->attachExamLink(m_link.get());
+    m_link->arrive(stateOf(ExamPhase::Running, 16, nowMs() + 895'400));
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    QTRY_COMPARE_WITH_TIMEOUT(shown(), QStringLiteral("00:14 55"), 1000);
+    QTest::qWait(1200);
+    QCOMPARE(shown(), QStringLiteral("00:14 54"));
+    QCOMPARE(m_sounds, 0);
 }
 
 void ExamWindowTest::leadPublishesItsButtonsAndNothingAtStartUp()
