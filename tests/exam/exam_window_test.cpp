@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTest>
+#include <functional>
 #include <memory>
 
 #include "exam_link.h"
@@ -67,7 +68,8 @@ private slots:
     void roomsWindowListsTheRooms();
 
 private:
-    void open(Role role);
+    // The window with a fake link; `beforeShow` runs before it is first shown.
+    void open(Role role, const std::function<void()>& beforeShow = {});
     qint64 nowMs() const { return qint64((startOfTime + m_elapsed.nsecsElapsed() / 1e9) * 1000); }
     QString shown() const { return clockShown(*m_form); }
     QString buttons() const { return buttonStates(*m_form); }
@@ -79,7 +81,7 @@ private:
     std::unique_ptr<TForm9> m_form;
 };
 
-void ExamWindowTest::open(Role role)
+void ExamWindowTest::open(Role role, const std::function<void()>& beforeShow)
 {
     m_elapsed.start();
     m_sounds = 0;
@@ -88,9 +90,12 @@ void ExamWindowTest::open(Role role)
     m_link = std::make_unique<FakeLink>(role);
     m_form = std::make_unique<TForm9>(services);
     m_form->attachExamLink(m_link.get());
+    if (beforeShow)
+        beforeShow();
     m_form->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
-    QTRY_COMPARE(shown(), QStringLiteral("00:30 00"));
+    if (!beforeShow)
+        QTRY_COMPARE(shown(), QStringLiteral("00:30 00"));
 }
 
 void ExamWindowTest::cleanup()
@@ -155,16 +160,8 @@ void ExamWindowTest::followerShowsWhatTheOfficePublishes()
 // ring the 15-minute sound in a room that joined after it).
 void ExamWindowTest::roomHearingTheExamBeforeItsWindowShowsKeepsIt()
 {
-    m_elapsed.start();
-    m_sounds = 0;
-    WindowServices services{[this] { return startOfTime + m_elapsed.nsecsElapsed() / 1e9; },
-                            [this] { ++m_sounds; }, [](QWidget*, const QUrl&) {}};
-    m_link = std::make_unique<FakeLink>(Role::Follow);
-    m_form = std::make_unique<TForm9>(services);
-    m_form->attachExamLink(m_link.get());
-    m_link->arrive(stateOf(ExamPhase::Running, 16, nowMs() + 895'400));
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    open(Role::Follow,
+         [this] { m_link->arrive(stateOf(ExamPhase::Running, 16, nowMs() + 895'400)); });
     QTRY_COMPARE_WITH_TIMEOUT(shown(), QStringLiteral("00:14 55"), 1000);
     QTest::qWait(1200);
     QCOMPARE(shown(), QStringLiteral("00:14 54"));
