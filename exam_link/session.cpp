@@ -41,6 +41,12 @@ Session::Session(LinkOptions options, std::unique_ptr<Transport> transport, Cloc
         if (std::optional<ExamState> held = std::exchange(m_held, std::nullopt))
             publishState(*held);
     });
+    m_offsetWait.setSingleShot(true);
+    m_offsetWait.setInterval(offsetWaitMs);
+    connect(&m_offsetWait, &QTimer::timeout, this, [this] {
+        m_offsetWaitOver = true;
+        releaseWaitingState();
+    });
     m_probeTimer.setInterval(probeSpacingMs);
     connect(&m_probeTimer, &QTimer::timeout, this, &Session::sendProbe);
     connect(&m_roundTimer, &QTimer::timeout, this, [this] {
@@ -196,7 +202,27 @@ void Session::onState(const QByteArray& payload)
         m_published = state.value;
         m_held.reset();  // the window takes the exam over instead
     }
+    // A running exam read on a clock that may be seconds off from the office's
+    // would show a wrong second, and a boundary crossed on the way to the
+    // right one would sound. A room waits for its first offset, briefly.
+    const bool needsOffset =
+        state.value->phase == ExamPhase::Running || state.value->phase == ExamPhase::Ended;
+    if (m_options.role == Role::Follow && needsOffset && !m_offset.estimate() &&
+        !m_offsetWaitOver) {
+        m_waiting = state.value;
+        if (!m_offsetWait.isActive())
+            m_offsetWait.start();
+        return;
+    }
+    m_waiting.reset();
     emit stateArrived(*state.value);
+}
+
+void Session::releaseWaitingState()
+{
+    m_offsetWait.stop();
+    if (std::optional<ExamState> waiting = std::exchange(m_waiting, std::nullopt))
+        emit stateArrived(*waiting);
 }
 
 void Session::onAnswer(const QByteArray& payload, qint64 arrivedMs)
@@ -210,6 +236,8 @@ void Session::onAnswer(const QByteArray& payload, qint64 arrivedMs)
     if (!m_offset.addSample(probe.value->requestMs, probe.value->receivedMs,
                             probe.value->repliedMs, arrivedMs))
         return;
+    if (!hadEstimate)
+        releaseWaitingState();
     if (!hadEstimate || offsetMs() != before) {
         publishStatus();
         emit offsetChanged(offsetMs());
@@ -220,6 +248,7 @@ void Session::startProbeRound()
 {
     m_probesLeft = probesPerRound;
     m_probeTimer.start();
+    sendProbe();  // the first at once: a room that just joined waits for its answer
     m_roundTimer.start(m_offset.estimate() ? roundIntervalMs : unansweredRoundIntervalMs);
 }
 

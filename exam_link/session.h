@@ -51,6 +51,10 @@ public:
     static constexpr int unansweredRoundIntervalMs = 5000;
     // How long a lead listens after its first connection before it publishes.
     static constexpr int settleMs = 1000;
+    // How long a room holds the office's running exam while it waits for its
+    // first clock offset: an office that answers shows the right second
+    // straight away; one that is not there leaves the room on its own clock.
+    static constexpr int offsetWaitMs = 1000;
 
 private:
     void onConnection(bool up, const QString& detail);
@@ -60,6 +64,7 @@ private:
     void startProbeRound();
     void sendProbe();
     void publishStatus();
+    void releaseWaitingState();
 
     LinkOptions m_options;
     std::unique_ptr<Transport> m_transport;
@@ -77,6 +82,9 @@ private:
     int m_probesLeft = 0;
     QTimer m_probeTimer;
     QTimer m_roundTimer;
+    std::optional<ExamState> m_waiting;  // a room's state that needs the offset to be shown
+    QTimer m_offsetWait;
+    bool m_offsetWaitOver = false;
 };
 
 }  // namespace exam_link

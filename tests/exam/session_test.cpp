@@ -81,6 +81,20 @@ ExamState runEndingIn(qint64 ms, qint64 sequence, qint64 now)
     return s;
 }
 
+// The lead at `leadAheadMs` answers the room's latest probe; each way takes 3 ms.
+void answerLatestProbe(Side& room, qint64 leadAheadMs)
+{
+    const QString probeTopic = topics::probe(QStringLiteral("hall-b"), room.session->room());
+    QTRY_VERIFY_WITH_TIMEOUT(!room.sentTo(probeTopic).empty(), 2000);
+    const Published probe = room.sentTo(probeTopic).back();
+    const qint64 leadNow = room.clockMs + leadAheadMs + 3;
+    const std::optional<Reply> answer =
+        Session::answerProbe(QStringLiteral("hall-b"), probe.topic, probe.payload, leadNow, leadNow);
+    QVERIFY(answer);
+    room.clockMs += 6;
+    room.transport->arrive(answer->topic, answer->payload, room.clockMs);
+}
+
 }  // namespace
 
 class SessionTest : public QObject {
@@ -90,6 +104,7 @@ private slots:
     void roomTakesOnlyNewerValidStates();
     void offsetThroughTheLeadsAnswer();
     void roomBeforeTheOfficeAsksAgainWhenTheOfficeSpeaks();
+    void roomShowsARunOnlyWithItsOffsetOrAfterAShortWait();
     void restartedLeadTakesTheRunningExamOver();
     void leadStartingAtOnceWaitsForTheBrokersState();
 };
@@ -129,6 +144,7 @@ void SessionTest::roomTakesOnlyNewerValidStates()
     Side room(Role::Follow, "room12", t0);
     QSignalSpy heard(room.session.get(), &ExamLink::stateArrived);
     room.transport->up();
+    answerLatestProbe(room, 0);
     room.transport->arrive(stateTopic, encodeState(runEndingIn(600'000, 50, t0)), t0);
     room.transport->arrive(stateTopic, encodeState(runEndingIn(500'000, 49, t0)), t0);
     room.transport->arrive(stateTopic, encodeState(runEndingIn(500'000, 50, t0)), t0);
@@ -195,6 +211,56 @@ void SessionTest::roomBeforeTheOfficeAsksAgainWhenTheOfficeSpeaks()
                               3000);
     QTRY_VERIFY_WITH_TIMEOUT(room.sentTo(probeTopic).size() > size_t(2 * Session::probesPerRound),
                              Session::unansweredRoundIntervalMs + 2000);
+}
+
+// A room whose clock is 4.5 s behind the office's, joining at 15:02 left,
+// would show 15:06 until its offset is known and ring the 15-minute bell on
+// the way down to the right second. It holds the run until the first answer
+// (sent at once), or a short while when the office does not answer; a pause
+// or a setting does not depend on the clock and is shown at once.
+void SessionTest::roomShowsARunOnlyWithItsOffsetOrAfterAShortWait()
+{
+    {
+        Side room(Role::Follow, "room15", t0);
+        QSignalSpy heard(room.session.get(), &ExamLink::stateArrived);
+        double offsetWhenHeard = -1;
+        QObject::connect(room.session.get(), &ExamLink::stateArrived, room.session.get(),
+                         [&] { offsetWhenHeard = room.session->offsetMs(); });
+        room.transport->up();
+        QCOMPARE(room.sentTo(topics::probe(QStringLiteral("hall-b"), QStringLiteral("room15"))).size(),
+                 1u);
+        room.transport->arrive(stateTopic, encodeState(runEndingIn(902'000, 50, t0 + 4500)), t0);
+        room.transport->arrive(stateTopic, encodeState(runEndingIn(902'000, 51, t0 + 4500)), t0);
+        QCOMPARE(heard.size(), 0);
+        answerLatestProbe(room, 4500);
+        QCOMPARE(heard.size(), 1);
+        QCOMPARE(heard[0][0].value<ExamState>().sequence, 51);
+        QCOMPARE(offsetWhenHeard, 4500.0);
+        QTest::qWait(Session::offsetWaitMs + 200);
+        QCOMPARE(heard.size(), 1);  // nothing held back twice
+    }
+    {
+        Side room(Role::Follow, "room15", t0);
+        QSignalSpy heard(room.session.get(), &ExamLink::stateArrived);
+        room.transport->up();
+        room.transport->arrive(stateTopic, encodeState(runEndingIn(902'000, 50, t0)), t0);
+        QCOMPARE(heard.size(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(heard.size(), 1, Session::offsetWaitMs + 1000);
+        room.transport->arrive(stateTopic, encodeState(runEndingIn(800'000, 52, t0)), t0);
+        QCOMPARE(heard.size(), 2);  // the office is not there: no second wait
+    }
+    {
+        Side room(Role::Follow, "room15", t0);
+        QSignalSpy heard(room.session.get(), &ExamLink::stateArrived);
+        room.transport->up();
+        ExamState pause;
+        pause.phase = ExamPhase::Paused;
+        pause.msLeft = 700'000;
+        pause.sequence = 50;
+        pause.sentAtMs = t0;
+        room.transport->arrive(stateTopic, encodeState(pause), t0);
+        QCOMPARE(heard.size(), 1);
+    }
 }
 
 void SessionTest::restartedLeadTakesTheRunningExamOver()
