@@ -107,13 +107,14 @@ read_retained() {
 # Retained state survives kill -9 and an orderly stop, on the same port: each
 # time the office changes it just before.
 for stop in broker_kill broker_stop; do
-    lines=$(wc -l <"$BROKER_DIR/mosquitto.log")
     broker_client_args office
     publish ok office talvenor/kept/state "running until $stop" -r
-    # The broker saves after each change; the kill must come after that.
+    # The broker saves after each change; the kill must come after the save
+    # that holds this state (a client's connection is a change too, and its
+    # save may come before the state's). The file is replaced whole.
     deadline=$((SECONDS + 10))
-    until tail -n +"$((lines + 1))" "$BROKER_DIR/mosquitto.log" | grep -q "Saving in-memory database"; do
-        [ $SECONDS -lt $deadline ] || e2e_fail "the broker did not save its data"
+    until grep -qa "running until $stop" "$BROKER_DIR/data/mosquitto.db" 2>/dev/null; do
+        [ $SECONDS -lt $deadline ] || e2e_fail "the broker did not save the state"
         sleep 0.05
     done
     port=$BROKER_PORT pid=$BROKER_PID

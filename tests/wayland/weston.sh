@@ -169,12 +169,17 @@ wl_park_pointer() {
 # Keys through the X server's test extension go where the pointer is, as a
 # person's do: to weston, which passes them to the window it has activated.
 wl_key() { xdotool key "$@" || e2e_fail "could not press $*"; }
+# The pointer comes to rest before the button goes down, as a hand's does. A
+# press sent in the same moment as the pointer's arrival over the window was
+# lost on a quiet machine (weston 10's X11 backend, Qt 6.4's Wayland client),
+# every time for RESET in screen_kept_on; with the pointer at rest first, never.
 wl_click() {
-    xdotool mousemove --window "$WESTON_WID" "$1" "$2" click 1 || e2e_fail "could not click at $1,$2"
+    xdotool mousemove --window "$WESTON_WID" "$1" "$2" sleep 0.3 click 1 ||
+        e2e_fail "could not click at $1,$2"
     wl_park_pointer
 }
 wl_double_click() {
-    xdotool mousemove --window "$WESTON_WID" "$1" "$2" click --repeat 2 --delay 80 1 ||
+    xdotool mousemove --window "$WESTON_WID" "$1" "$2" sleep 0.3 click --repeat 2 --delay 80 1 ||
         e2e_fail "could not double-click at $1,$2"
     wl_park_pointer
 }
