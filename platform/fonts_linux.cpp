@@ -7,6 +7,9 @@
 #include <QResource>
 #include <QString>
 #include <QStringList>
+#include <fontconfig/fontconfig.h>
+#include <malloc.h>
+#include <future>
 
 #include "app_resources.h"
 
@@ -37,6 +40,14 @@ void loadBannerFace()
         reinterpret_cast<const char*>(face.data()), static_cast<qsizetype>(face.size())));
 }
 
+// Fontconfig's configuration and caches, read once per process (about 8 ms
+// here, as long as connecting to the display), done on a second thread.
+std::future<void>& fontLibraryRead()
+{
+    static std::future<void> reading;
+    return reading;
+}
+
 struct Substitute {
     const char* family;
     QStringList faces;  // tried in this order
@@ -44,8 +55,21 @@ struct Substitute {
 
 }  // namespace
 
+void prepareFontLibrary()
+{
+    fontLibraryRead() = std::async(std::launch::async, [] {
+        FcInit();
+        // Reading the configuration leaves freed pages in this thread's own
+        // malloc arena, where nothing else would reuse them.
+        malloc_trim(0);
+    });
+}
+
 void registerFontSubstitutes()
 {
+    // Qt's own FcInit() would read the configuration a second time meanwhile.
+    if (fontLibraryRead().valid())
+        fontLibraryRead().get();
     const QString tahoma = QStringLiteral("Tahoma");
     if (!QFontDatabase::hasFamily(tahoma))
         loadWineTahoma();

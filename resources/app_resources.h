@@ -7,6 +7,11 @@
 // The pictures and the font compiled into the program (target `resources`).
 namespace app_resources {
 
+// Starts decoding the logo and the icon's images on second threads, for the
+// first logoImage() and applicationIcon() to take: the window is built
+// meanwhile. Call from the GUI thread once the application exists.
+void decodeAhead();
+
 // The maker's logo: 580 x 689, 24-bit, on pure white.
 inline constexpr const char* logoPath = ":/resources/logo.bmp";
 // The logo decoded from the program's resources: at start-up and again

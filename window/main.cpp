@@ -30,6 +30,9 @@ int main(int argc, char* argv[])
     // already runs threads, which can hang start-up; there is no bus to find.
     if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
         qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+    // What needs no display is done on the second core while the application
+    // connects to it and builds the window.
+    platform::prepareFontLibrary();
     QApplication Application(argc, argv);
 
     // Once the application took its own options (-platform, -display ...)
@@ -39,9 +42,9 @@ int main(int argc, char* argv[])
     if (!command.runs())
         return printAnswer(command);
 
+    app_resources::decodeAhead();
     QApplication::setApplicationName(QStringLiteral("Talvenor Countdown"));
     QApplication::setDesktopFileName(QStringLiteral("talvenor-countdown"));
-    QApplication::setWindowIcon(app_resources::applicationIcon());
     platform::registerFontSubstitutes();
 
     StartSettings settings;
@@ -51,6 +54,7 @@ int main(int argc, char* argv[])
     TForm9 Form9(WindowServices::system(), settings);
     const std::unique_ptr<ExamStart> exam =
         command.link.active() ? startExam(command.link, Form9) : nullptr;
+    QApplication::setWindowIcon(app_resources::applicationIcon());
     if (command.fullScreen)
         Form9.showFullScreenView();
     else
