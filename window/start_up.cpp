@@ -2,10 +2,10 @@
 
 #include <QCoreApplication>
 
-#include <cstdio>
 #include <cstring>
 
 #include "command_line.h"
+#include "platform/console_text.h"
 #include "platform/display_platform.h"
 
 namespace {
@@ -100,7 +100,8 @@ std::optional<int> answerBeforeDisplay(int argc, char* argv[])
             if (std::optional<QString> translated = platform::chooseDisplayPlatform())
                 missing = std::move(translated);
         }
-        std::fprintf(stderr, "%s: %s\n", program, missing->toLocal8Bit().constData());
+        platform::writeConsoleText(
+            stderr, QStringLiteral("%1: %2\n").arg(QLatin1StringView(program), *missing));
         return CommandLine::badUsage;
     }
     return std::nullopt;
@@ -108,7 +109,6 @@ std::optional<int> answerBeforeDisplay(int argc, char* argv[])
 
 int printAnswer(const CommandLine& command)
 {
-    std::fputs(command.output.toLocal8Bit().constData(),
-               command.exitCode == 0 ? stdout : stderr);
+    platform::writeConsoleText(command.exitCode == 0 ? stdout : stderr, command.output);
     return command.exitCode;
 }

@@ -4,7 +4,8 @@
 # in a Wine prefix of its own that has nothing of Qt or MinGW. Its window, its
 # icon, START, PAUSE/RESUME, RESET, the maker's page on a double-click on the
 # logo, and the end signal of a 1-minute run: five MessageBeep calls, which
-# Wine rings as X bells.
+# Wine rings as X bells. Then --help and a command-line error in Traditional
+# Chinese and in English.
 #
 # Environment (CTest sets it): ZIP, WEB_HOST, and from a Linux build of the
 # program the window reader CLOCK_READER and the bell counter BELL_WATCH.
@@ -89,3 +90,26 @@ sleep 2
 bells=$(($(e2e_bells) - before))
 e2e_log "the run ended: $READING; $bells bells"
 [ "$bells" -eq 5 ] || e2e_fail "$bells bells at the end of the run, not 5"
+
+# The command line in the user's language: Wine takes the Windows UI language
+# and code page from LANG (the locale compiled for the test, as the
+# translation tests do). The texts come out as UTF-8 through the pipe.
+bash "$(dirname "$0")/../translations/make_locales.sh" "$E2E_DIR/locales" zh_TW.UTF-8 en_US.UTF-8 ||
+    e2e_fail "the test's locales could not be made"
+help_in() {
+    LOCPATH=$E2E_DIR/locales LANG=$1 LC_ALL= LANGUAGE= timeout 60 wine "$PROGRAM" "${@:2}" 2>&1
+}
+for row in "zh_TW.UTF-8|--help|0|用法：|課堂用的倒數計時器：設定分鐘數，按下 START。|顯示指令列選項的說明。" \
+    "zh_TW.UTF-8|--minutes 500|2|talvenor-countdown: --minutes 要接 1 到 180 之間的整數分鐘數，不能是「500」" \
+    "en_US.UTF-8|--help|0|Usage: |A classroom countdown timer: set the minutes, press START.|Displays help on commandline options." \
+    "en_US.UTF-8|--minutes 500|2|talvenor-countdown: --minutes takes a whole number of minutes from 1 to 180, not \"500\""; do
+    IFS='|' read -r lang options want_status lines <<<"$row"
+    IFS='|' read -r -a wanted <<<"$lines"
+    # shellcheck disable=SC2086 # the options are words
+    out=$(help_in "$lang" $options) && status=0 || status=$?
+    [ "$status" = "$want_status" ] || e2e_fail "LANG=$lang $options: status $status, not $want_status: $out"
+    for line in "${wanted[@]}"; do
+        grep -qF -- "$line" <<<"$out" || e2e_fail "LANG=$lang $options: no '$line' in: $out"
+    done
+    e2e_log "LANG=$lang $options: $(head -n 1 <<<"$out")"
+done
