@@ -91,6 +91,8 @@ DefaultModule espeak-ng
 EOF
 # Orca asks for the desktop's language; where it does not, the default is it.
 echo "DefaultLanguage \"${locale%%[_.]*}\"" >>"$XDG_CONFIG_HOME/speech-dispatcher/speechd.conf"
+# The espeak-ng module's own log names the voice it was asked for.
+echo "Debug 1" >>"$XDG_CONFIG_HOME/speech-dispatcher/modules/espeak-ng.conf"
 mkdir -p "$E2E_DIR/speechd"
 speech-dispatcher --run-single --timeout 0 --log-dir "$E2E_DIR/speechd" \
     --config-dir "$XDG_CONFIG_HOME/speech-dispatcher" >"$E2E_DIR/speechd.out" 2>&1 &
@@ -195,4 +197,16 @@ grep -qF "SPEECH OUTPUT: '${said[off]}" "$ORCA_LOG" || e2e_fail "Orca's log is c
 
 orca_report
 python3 "$HEARD" "$ORCA_LOG" "${heard[@]}" || e2e_fail "Orca did not speak as it should"
+
+# The voice: the language speech-dispatcher set in espeak-ng, and that
+# espeak-ng speaks that language with its Mandarin voice (the same sound for
+# an announcement), not its English or Cantonese one.
+if [ "$language" = zh_TW ]; then
+    set_to=$(sed -n 's/.*Successfully set voice to "\([^"]*\)".*/\1/p' "$E2E_DIR/speechd/espeak-ng.log" | sort -u)
+    [ "$set_to" = zh-tw ] || e2e_fail "espeak-ng was set to the voices '$set_to', not zh-tw"
+    spoken() { espeak-ng -v "$1" --stdout "${said[5]}" | md5sum; }
+    [ "$(spoken zh-tw)" = "$(spoken cmn)" ] && [ "$(spoken zh-tw)" != "$(spoken en)" ] &&
+        [ "$(spoken zh-tw)" != "$(spoken yue)" ] || e2e_fail "espeak-ng's zh-tw is not its Mandarin voice"
+    e2e_log "spoken by espeak-ng's voice for zh-tw, its Mandarin one (cmn)"
+fi
 e2e_log "Orca spoke each announcement once, and nothing per second"
