@@ -402,7 +402,7 @@ def report_startup(report, build, runs):
     # The goal is relative: the reference alone takes about 100 ms here, and
     # both move with the machine's load.
     med, ref_med = statistics.median(times["timer"]), statistics.median(times["reference"])
-    report.row("median", fmt(med, 1), fmt(ref_med, 1), "≤ reference + 25", med <= ref_med + 25)
+    report.row("median", fmt(med, 1), fmt(ref_med, 1), "≤ reference + 10", med <= ref_med + 10)
     report.row("fastest", fmt(min(times["timer"]), 1), fmt(min(times["reference"]), 1))
     report.row("slowest", fmt(max(times["timer"]), 1), fmt(max(times["reference"]), 1))
 
