@@ -11,6 +11,7 @@
 #include <QVariantMap>
 
 #include <cstdio>
+#include <functional>
 
 #include "wayland_idle_inhibitor.h"
 
@@ -85,6 +86,22 @@ bool canSuspendSaver(Display* display)
            (major > 1 || (major == 1 && minor >= 1));
 }
 
+// The portal answers Inhibit with a request object at once; that its backend
+// could not inhibit (GNOME's session manager missing, say) it says only later,
+// with a non-zero Response signal on that request.
+class PortalResponse : public QObject {
+    Q_OBJECT
+public:
+    std::function<void(uint)> refused;
+
+public slots:
+    void response(uint code, const QVariantMap&)
+    {
+        if (code != 0 && refused)
+            refused(code);
+    }
+};
+
 }  // namespace
 
 // Tries the ways in order and stays with the first that answers. D-Bus
@@ -101,6 +118,10 @@ struct ScreenKeeper::System {
     bool held = false;
     uint cookie = 0;           // the screen saver service's
     QString request;           // the portal's request object
+    PortalResponse portalResponse;
+    QString listenedRequest;   // where its Response is listened for
+    int portalTokens = 0;
+    bool portalRefused = false;
     Display* display = nullptr;
     std::unique_ptr<WaylandIdleInhibitor> inhibitor;
 
@@ -126,17 +147,31 @@ struct ScreenKeeper::System {
             call << QCoreApplication::applicationName() << reason();
             await(call, [this](const QDBusMessage& reply) {
                 cookie = reply.arguments().value(0).toUInt();
+                return true;
             });
             break;
         }
         case Way::portal: {
+            // The request's path follows from the token and this connection's
+            // name, so its Response is listened for before it can come.
+            const QString token = QStringLiteral("talvenor%1").arg(++portalTokens);
+            const QString sender =
+                QDBusConnection::sessionBus().baseService().mid(1).replace(QLatin1Char('.'),
+                                                                           QLatin1Char('_'));
+            listenToRequest(
+                QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2").arg(sender, token));
+            portalRefused = false;
             QDBusMessage call = QDBusMessage::createMethodCall(kPortalService, kPortalPath,
                                                                kPortalInhibit,
                                                                QStringLiteral("Inhibit"));
             call << QString() << (kPortalIdle | kPortalSuspend)
-                 << QVariantMap{{QStringLiteral("reason"), reason()}};
+                 << QVariantMap{{QStringLiteral("reason"), reason()},
+                                {QStringLiteral("handle_token"), token}};
             await(call, [this](const QDBusMessage& reply) {
                 request = reply.arguments().value(0).value<QDBusObjectPath>().path();
+                // A portal older than handle_token names a path of its own.
+                listenToRequest(request);
+                return !portalRefused;
             });
             break;
         }
@@ -178,8 +213,7 @@ struct ScreenKeeper::System {
                              finished->deleteLater();
                              asking = false;
                              const QDBusMessage reply = finished->reply();
-                             if (reply.type() == QDBusMessage::ReplyMessage) {
-                                 keep(reply);
+                             if (reply.type() == QDBusMessage::ReplyMessage && keep(reply)) {
                                  held = true;
                              } else {
                                  // Not there or not answering: the next way.
@@ -187,6 +221,38 @@ struct ScreenKeeper::System {
                              }
                              settle();
                          });
+    }
+
+    void listenToRequest(const QString& path)
+    {
+        if (path.isEmpty() || path == listenedRequest)
+            return;
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        const QString interface = QStringLiteral("org.freedesktop.portal.Request");
+        const QString signal = QStringLiteral("Response");
+        if (!listenedRequest.isEmpty())
+            bus.disconnect(kPortalService, listenedRequest, interface, signal, &portalResponse,
+                           SLOT(response(uint, QVariantMap)));
+        listenedRequest = path;
+        bus.connect(kPortalService, path, interface, signal, &portalResponse,
+                    SLOT(response(uint, QVariantMap)));
+    }
+
+    // The portal's backend could not inhibit: on to the next way.
+    void portalRefusedInhibiting()
+    {
+        if (way != Way::portal)
+            return;
+        if (asking) {
+            portalRefused = true;  // the reply to Inhibit is still on its way
+            return;
+        }
+        if (!held)
+            return;
+        held = false;
+        request.clear();
+        way = Way::x11;
+        settle();
     }
 
     void giveBack()
@@ -220,7 +286,12 @@ struct ScreenKeeper::System {
     }
 };
 
-ScreenKeeper::ScreenKeeper() : m_system(std::make_unique<System>()) {}
+ScreenKeeper::ScreenKeeper() : m_system(std::make_unique<System>())
+{
+    m_system->portalResponse.refused = [system = m_system.get()](uint) {
+        system->portalRefusedInhibiting();
+    };
+}
 
 ScreenKeeper::~ScreenKeeper()
 {
@@ -240,3 +311,5 @@ void ScreenKeeper::release()
 }
 
 }  // namespace platform
+
+#include "screen_keeper_linux.moc"

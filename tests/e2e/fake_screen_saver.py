@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """A desktop's screen-saver inhibition, played on the session bus for tests.
 
-    fake_screen_saver.py saver|portal LOG [--reply-delay-ms N]
+    fake_screen_saver.py saver|portal LOG [--reply-delay-ms N] [--refuse]
 
 saver:  org.freedesktop.ScreenSaver, Inhibit(application, reason) -> cookie
         and UnInhibit(cookie), as desktops offer it.
@@ -12,7 +12,10 @@ portal: org.freedesktop.portal.Desktop with org.freedesktop.portal.Inhibit,
 Every call goes to LOG as one line, followed by "active=N", the inhibitions
 held now. As real desktops do, the inhibitions of a client that leaves the
 bus are dropped ("vanished"). --reply-delay-ms holds back the replies to
-Inhibit, as a busy desktop does. Prints "ready" once the name is owned.
+Inhibit, as a busy desktop does. The portal names its request after the
+caller's handle_token, as the real one does; with --refuse its backend cannot
+inhibit: right after the reply it says so with Response(2) on the request and
+holds nothing ("Refused" in LOG). Prints "ready" once the name is owned.
 """
 
 import argparse
@@ -94,6 +97,10 @@ class Request(dbus.service.Object):
         self.path = path
         self.record = record
 
+    @dbus.service.signal(PORTAL_REQUEST, signature="ua{sv}")
+    def Response(self, code, results):
+        pass
+
     @dbus.service.method(PORTAL_REQUEST, in_signature="", out_signature="")
     def Close(self):
         known = self.record.active.pop(self.path, None) is not None
@@ -102,11 +109,12 @@ class Request(dbus.service.Object):
 
 
 class Portal(dbus.service.Object):
-    def __init__(self, bus, record, delay_ms):
+    def __init__(self, bus, record, delay_ms, refuse):
         super().__init__(bus, "/org/freedesktop/portal/desktop")
         self.bus = bus
         self.record = record
         self.delay_ms = delay_ms
+        self.refuse = refuse
         self.count = 0
 
     @dbus.service.method(PORTAL_INHIBIT, in_signature="sua{sv}", out_signature="o",
@@ -114,12 +122,22 @@ class Portal(dbus.service.Object):
     def Inhibit(self, window, flags, options, sender, ok, err):
         self.count += 1
         caller = sender.lstrip(":").replace(".", "_")
-        path = f"/org/freedesktop/portal/desktop/request/{caller}/t{self.count}"
-        Request(self.bus, path, self.record)
+        token = str(options.get("handle_token", f"t{self.count}"))
+        path = f"/org/freedesktop/portal/desktop/request/{caller}/{token}"
+        request = Request(self.bus, path, self.record)
         self.record.hold(path, sender)
         reason = options.get("reason", "")
         self.record.write(f"Inhibit flags={int(flags)} reason={reason!s} handle={path}")
-        later(self.delay_ms, lambda: ok(dbus.ObjectPath(path)))
+
+        def reply():
+            ok(dbus.ObjectPath(path))
+            if self.refuse:
+                self.record.active.pop(path, None)
+                request.Response(dbus.UInt32(2), dbus.Dictionary({}, signature="sv"))
+                request.remove_from_connection()
+                self.record.write(f"Refused handle={path}")
+
+        later(self.delay_ms, reply)
 
 
 def main():
@@ -127,6 +145,7 @@ def main():
     parser.add_argument("kind", choices=["saver", "portal"])
     parser.add_argument("log")
     parser.add_argument("--reply-delay-ms", type=int, default=0)
+    parser.add_argument("--refuse", action="store_true")
     args = parser.parse_args()
 
     DBusGMainLoop(set_as_default=True)
@@ -137,7 +156,7 @@ def main():
         service = ScreenSaver(bus, record, args.reply_delay_ms)
     else:
         name = dbus.service.BusName(PORTAL, bus, do_not_queue=True)
-        service = Portal(bus, record, args.reply_delay_ms)
+        service = Portal(bus, record, args.reply_delay_ms, args.refuse)
     print("ready", flush=True)
     GLib.MainLoop().run()
     del name, service

@@ -138,6 +138,35 @@ e2e_start_sound_server() {
     sound_server_start || e2e_fail "the sound server did not start"
 }
 
+# e2e_start_bare_bus: a session bus that offers nothing and starts nothing,
+# its address in BARE_BUS: no service folders to activate a desktop's portal
+# from, whatever is installed.
+e2e_start_bare_bus() {
+    cat >"$E2E_DIR/bare-bus.conf" <<EOF
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-BUS Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:path=$E2E_DIR/bare-bus</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+EOF
+    dbus-daemon --config-file="$E2E_DIR/bare-bus.conf" --nofork --nopidfile \
+        >"$E2E_DIR/bare-bus.log" 2>&1 &
+    E2E_PIDS+=($!)
+    local deadline=$((SECONDS + 30))
+    until [ -S "$E2E_DIR/bare-bus" ]; do
+        [ $SECONDS -lt $deadline ] || e2e_fail "the bare session bus did not start"
+        sleep 0.05
+    done
+    BARE_BUS=unix:path=$E2E_DIR/bare-bus
+}
+
 # e2e_start_program [VAR=value ...] [-- ARGS...]: starts the program with the
 # given extra environment and arguments and waits for its window (WID) to be
 # shown.

@@ -10,7 +10,7 @@
 # is in Chinese.
 source "$(dirname "$0")/harness.sh"
 
-e2e_need dbus-daemon
+e2e_need dbus-daemon xset
 # The system's Python, which Debian's python3-dbus and python3-gi are for,
 # even where another python3 comes first on PATH.
 python=/usr/bin/python3
@@ -142,6 +142,33 @@ start_fake portal
 whole_life
 # Idle (8) and suspend (4).
 grep -q "^Inhibit flags=12 " "$FAKE_LOG" || e2e_fail "not idle and suspend: $(cat "$FAKE_LOG")"
+stop_fake
+
+# A portal whose backend cannot inhibit (GNOME's session manager missing, as
+# on weston) answers the call all the same and refuses only through the
+# request's Response signal: the program goes on to the X screen saver, set
+# here to come on after 2 s without input.
+e2e_log "a portal that cannot inhibit"
+start_fake portal --refuse
+xset s off
+e2e_start_program
+e2e_wait_for 30 "clock=00:30 00" start=on
+xset s 2
+e2e_click START
+e2e_wait_for 10 "clock=00:29 5?" start=off pause=on
+deadline=$((SECONDS + 10))
+until grep -q "^Refused " "$FAKE_LOG"; do
+    [ $SECONDS -lt $deadline ] || e2e_fail "the portal was not asked: $(cat "$FAKE_LOG")"
+    sleep 0.1
+done
+"$SAVER_STATE" stays-off 5 >>"$E2E_DIR/saver.log" 2>&1 ||
+    e2e_fail "after the portal's refusal the screen saver came on; $(tail -n 3 "$E2E_DIR/saver.log")"
+e2e_log "the portal refused; the X screen saver stayed off for 5 s"
+e2e_click RESET
+e2e_wait_for 10 "clock=00:30 00" start=on
+grep -q "^Close " "$FAKE_LOG" && e2e_fail "closed a request the portal had refused: $(cat "$FAKE_LOG")"
+xset s off
+close_mid_run
 stop_fake
 
 e2e_log "a Traditional Chinese desktop"

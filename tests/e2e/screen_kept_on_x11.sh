@@ -27,34 +27,6 @@ wake() {
     sleep 0.3
 }
 
-# A session bus that offers nothing and starts nothing: no service folders
-# to activate a desktop's portal from, whatever is installed.
-start_bare_bus() {
-    cat >"$E2E_DIR/bare-bus.conf" <<EOF
-<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-BUS Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:path=$E2E_DIR/bare-bus</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-EOF
-    dbus-daemon --config-file="$E2E_DIR/bare-bus.conf" --nofork --nopidfile \
-        >"$E2E_DIR/bare-bus.log" 2>&1 &
-    E2E_PIDS+=($!)
-    local deadline=$((SECONDS + 30))
-    until [ -S "$E2E_DIR/bare-bus" ]; do
-        [ $SECONDS -lt $deadline ] || e2e_fail "the bare session bus did not start"
-        sleep 0.05
-    done
-    BARE_BUS=unix:path=$E2E_DIR/bare-bus
-}
-
 # run_with BUS: a run kept on and a close mid-run, the program on that bus.
 run_with() {
     local bus=$1
@@ -85,5 +57,5 @@ run_with() {
 e2e_log "no session bus"
 run_with disabled:
 e2e_log "a session bus without a screen saver service or portal"
-start_bare_bus
+e2e_start_bare_bus
 run_with "$BARE_BUS"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The program as a native Wayland client on weston, used as a person would
-# with keys and clicks (weston's X11 backend on a private Xvfb: see
-# weston.sh), each step read from the compositor's screenshots: a run with
+# The program as a native Wayland client on GNOME's mutter (WL_COMPOSITOR=
+# mutter, as the suite runs it) or weston, used as a person would with keys
+# and clicks (the compositor nested on a private Xvfb: see weston.sh), each step read from the compositor's screenshots: a run with
 # PAUSE, RESUME and RESET; the full-screen view by F11 and by a double-click
 # on the clock, each covering the output with the whole layout, and back by
 # Esc, a double-click and F11 to the window whole at the place it left.
@@ -18,7 +18,7 @@ wait_full_screen() {
         scrollbar=shown
 }
 
-wl_start_weston x11
+wl_start_compositor
 wl_start_program
 wl_wait_window 60 "$(wl_title)" "clock=00:30 00" digits=blue start=on pause=off reset=off \
     scrollbar=shown frame=blue

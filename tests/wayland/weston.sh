@@ -13,6 +13,11 @@
 # with xdotool: weston reads those X events as a person's keyboard and mouse
 # and passes them to the program over its own seat, as on a desktop. The
 # tests without input (start-up, --fullscreen) run on the headless backend.
+# GNOME's compositor, mutter 43, runs the same way (wl_start_mutter): nested
+# in an X window, read from that window, driven through it. The round trips
+# run there: through weston's X11 backend a click was lost now and then on a
+# quiet machine, even without weston's on-screen keyboard (turned off below,
+# as it raced with the clicks).
 #
 # Expected environment (CTest sets it): as harness.sh, and
 #   FIND_CLIENT_AREA  the find_client_area tool
@@ -48,8 +53,12 @@ wl_start_weston() {
         unset DISPLAY
     fi
     WL_WESTONS=$((${WL_WESTONS:-0} + 1))
+    # No on-screen keyboard: weston starts one by default, and a press on a
+    # button that Qt answers by asking for text input raced with it for the
+    # click (clicks lost now and then, more often on a quiet machine).
+    printf '[input-method]\npath=\n' >"$E2E_DIR/weston.ini"
     weston --backend="$backend-backend.so" --use-pixman --width="$WL_WIDTH" --height="$WL_HEIGHT" \
-        --debug --idle-time="$idle" --socket="weston-$WL_WESTONS" --no-config \
+        --debug --idle-time="$idle" --socket="weston-$WL_WESTONS" --config="$E2E_DIR/weston.ini" \
         --log="$E2E_DIR/weston.log" >"$E2E_DIR/weston.out" 2>&1 &
     WESTON_PID=$!
     E2E_PIDS+=("$WESTON_PID")
@@ -61,20 +70,59 @@ wl_start_weston() {
         sleep 0.2
     done
     if [ "$backend" = x11 ]; then
-        WESTON_WID=$(sed -n 's/.*x11 output .*window id \([0-9]*\).*/\1/p' "$E2E_DIR/weston.log" | head -n 1)
-        [ -n "$WESTON_WID" ] || e2e_fail "no weston window on $DISPLAY"
+        WL_X_WINDOW=$(sed -n 's/.*x11 output .*window id \([0-9]*\).*/\1/p' "$E2E_DIR/weston.log" | head -n 1)
+        [ -n "$WL_X_WINDOW" ] || e2e_fail "no weston window on $DISPLAY"
         # Keys go to the X window under the pointer: weston's.
         wl_park_pointer
     fi
     e2e_log "weston ($backend) on $WAYLAND_DISPLAY, decorations $WL_DECORATIONS"
 }
 
-# The whole output as the compositor shows it, in WL_FULL. Fails when the
-# compositor has not painted one in 10 s, as when its output sleeps.
+# wl_start_mutter: GNOME's own compositor instead, nested in a window on a
+# private Xvfb (with the session bus it needs), its output WL_WIDTH x
+# WL_HEIGHT; Qt's title bar is drawn, as GNOME always has clients draw it.
+wl_start_mutter() {
+    e2e_need mutter convert xwininfo
+    E2E_SCREEN=${WL_WIDTH}x${WL_HEIGHT}x24 e2e_start_display
+    WL_MUTTERS=$((${WL_MUTTERS:-0} + 1))
+    MUTTER_DEBUG_DUMMY_MODE_SPECS=${WL_WIDTH}x${WL_HEIGHT} mutter --nested --wayland --no-x11 \
+        --wayland-display="mutter-$WL_MUTTERS" >"$E2E_DIR/mutter.log" 2>&1 &
+    E2E_PIDS+=($!)
+    export WAYLAND_DISPLAY=mutter-$WL_MUTTERS
+    local deadline=$((SECONDS + 60))
+    until [ -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" ] &&
+        WL_X_WINDOW=$(xwininfo -root -children | awk '/"mutter"/ { print $1; exit }') &&
+        [ -n "$WL_X_WINDOW" ]; do
+        [ $SECONDS -lt $deadline ] || { tail -n 20 "$E2E_DIR/mutter.log"; e2e_fail "mutter did not start"; }
+        sleep 0.2
+    done
+    WL_SHOT_FROM_X=1
+    wl_park_pointer
+    e2e_log "mutter on $WAYLAND_DISPLAY"
+}
+
+# The whole output as the compositor shows it, in WL_FULL: weston's own
+# screenshot, or the nested compositor's X window. Fails when the compositor
+# has not painted one in 10 s, as when its output sleeps.
 wl_shot() {
+    if [ -n "${WL_SHOT_FROM_X:-}" ]; then
+        import -window "$WL_X_WINDOW" "$WL_FULL.new.png" 2>>"$E2E_DIR/shooter.log" &&
+            mv "$WL_FULL.new.png" "$WL_FULL"
+        return
+    fi
     (cd "$E2E_DIR/shots" && rm -f ./*.png &&
         timeout 10 weston-screenshooter >>"$E2E_DIR/shooter.log" 2>&1) &&
         mv "$E2E_DIR/shots/"*.png "$WL_FULL" 2>/dev/null
+}
+
+# wl_start_compositor: the one WL_COMPOSITOR names, weston (X11 backend, the
+# default) or mutter, for tests that need keys and clicks.
+wl_start_compositor() {
+    case ${WL_COMPOSITOR:-weston} in
+    weston) wl_start_weston x11 ;;
+    mutter) wl_start_mutter ;;
+    *) e2e_fail "no compositor $WL_COMPOSITOR" ;;
+    esac
 }
 
 # wl_start_program [ARGS...]: the program on the compositor; its window is
@@ -162,7 +210,7 @@ wl_title() { [ "${WL_DECORATIONS:-on}" = off ] && echo title=no || echo title=ye
 # right of the clock's rectangle, near the layout's top; above the window in
 # its usual places.
 wl_park_pointer() {
-    xdotool mousemove --window "$WESTON_WID" \
+    xdotool mousemove --window "$WL_X_WINDOW" \
         "$(awk -v s="$WL_SCALE" -v l="$WL_LEFT" 'BEGIN { printf "%d", l + 740 * s }')" \
         "$(awk -v s="$WL_SCALE" -v t="$WL_TOP" 'BEGIN { printf "%d", t + 20 * s }')"
 }
@@ -174,12 +222,12 @@ wl_key() { xdotool key "$@" || e2e_fail "could not press $*"; }
 # lost on a quiet machine (weston 10's X11 backend, Qt 6.4's Wayland client),
 # every time for RESET in screen_kept_on; with the pointer at rest first, never.
 wl_click() {
-    xdotool mousemove --window "$WESTON_WID" "$1" "$2" sleep 0.3 click 1 ||
+    xdotool mousemove --window "$WL_X_WINDOW" "$1" "$2" sleep 0.3 click 1 ||
         e2e_fail "could not click at $1,$2"
     wl_park_pointer
 }
 wl_double_click() {
-    xdotool mousemove --window "$WESTON_WID" "$1" "$2" sleep 0.3 click --repeat 2 --delay 80 1 ||
+    xdotool mousemove --window "$WL_X_WINDOW" "$1" "$2" sleep 0.3 click --repeat 2 --delay 80 1 ||
         e2e_fail "could not double-click at $1,$2"
     wl_park_pointer
 }
