@@ -42,10 +42,23 @@ void loadBannerFace()
 
 // Fontconfig's configuration and caches, read once per process (about 8 ms
 // here, as long as connecting to the display), done on a second thread.
+// Qt gives them back at its end once its font database took them over; a
+// program that ends before that (a bad --screen) gives them back here.
+struct FontLibraryRead {
+    std::future<void> reading;
+    ~FontLibraryRead()
+    {
+        if (reading.valid()) {
+            reading.get();
+            FcFini();
+        }
+    }
+};
+
 std::future<void>& fontLibraryRead()
 {
-    static std::future<void> reading;
-    return reading;
+    static FontLibraryRead read;
+    return read.reading;
 }
 
 struct Substitute {
