@@ -192,11 +192,11 @@ void Session::onState(const QByteArray& payload)
         return;
     }
     m_lastSequence = state.value->sequence;
+    const bool roomWithoutOffset = m_options.role == Role::Follow && !m_offset.estimate();
     // A room that came before the office had its probes unanswered: a state
     // from the office is the sign to ask again now rather than show its own
     // clock's second until the next round.
-    if (m_options.role == Role::Follow && m_up && !m_offset.estimate() &&
-        !m_probeTimer.isActive())
+    if (roomWithoutOffset && m_up && !m_probeTimer.isActive())
         startProbeRound();
     if (m_options.role == Role::Lead) {
         m_published = state.value;
@@ -207,8 +207,7 @@ void Session::onState(const QByteArray& payload)
     // right one would sound. A room waits for its first offset, briefly.
     const bool needsOffset =
         state.value->phase == ExamPhase::Running || state.value->phase == ExamPhase::Ended;
-    if (m_options.role == Role::Follow && needsOffset && !m_offset.estimate() &&
-        !m_offsetWaitOver) {
+    if (roomWithoutOffset && needsOffset && !m_offsetWaitOver) {
         m_waiting = state.value;
         if (!m_offsetWait.isActive())
             m_offsetWait.start();

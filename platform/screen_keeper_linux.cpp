@@ -10,9 +10,9 @@
 #include <QObject>
 #include <QVariantMap>
 
-#include <cstdio>
 #include <functional>
 
+#include "console_text.h"
 #include "wayland_idle_inhibitor.h"
 
 #include <X11/Xlib.h>
@@ -39,6 +39,7 @@ const QString kSaverPath = QStringLiteral("/org/freedesktop/ScreenSaver");
 const QString kPortalService = QStringLiteral("org.freedesktop.portal.Desktop");
 const QString kPortalPath = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString kPortalInhibit = QStringLiteral("org.freedesktop.portal.Inhibit");
+const QString kPortalRequest = QStringLiteral("org.freedesktop.portal.Request");
 constexpr uint kPortalSuspend = 4;
 constexpr uint kPortalIdle = 8;
 
@@ -65,13 +66,12 @@ Display* x11Display()
 void warnOnWayland()
 {
     if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
-        std::fprintf(stderr, "talvenor-countdown: %s\n",
-                     QCoreApplication::translate(
-                         "platform", "the desktop offers no way to keep the screen on (no "
-                                     "screen saver service, portal or idle inhibiting): it may "
-                                     "blank during the countdown")
-                         .toLocal8Bit()
-                         .constData());
+        writeConsoleText(stderr,
+                         QStringLiteral("talvenor-countdown: %1\n")
+                             .arg(QCoreApplication::translate(
+                                 "platform", "the desktop offers no way to keep the screen on (no "
+                                             "screen saver service, portal or idle inhibiting): "
+                                             "it may blank during the countdown")));
 }
 
 // XScreenSaverSuspend came with version 1.1 of the extension.
@@ -92,13 +92,13 @@ bool canSuspendSaver(Display* display)
 class PortalResponse : public QObject {
     Q_OBJECT
 public:
-    std::function<void(uint)> refused;
+    std::function<void()> refused;
 
 public slots:
     void response(uint code, const QVariantMap&)
     {
         if (code != 0 && refused)
-            refused(code);
+            refused();
     }
 };
 
@@ -228,13 +228,12 @@ struct ScreenKeeper::System {
         if (path.isEmpty() || path == listenedRequest)
             return;
         QDBusConnection bus = QDBusConnection::sessionBus();
-        const QString interface = QStringLiteral("org.freedesktop.portal.Request");
         const QString signal = QStringLiteral("Response");
         if (!listenedRequest.isEmpty())
-            bus.disconnect(kPortalService, listenedRequest, interface, signal, &portalResponse,
-                           SLOT(response(uint, QVariantMap)));
+            bus.disconnect(kPortalService, listenedRequest, kPortalRequest, signal,
+                           &portalResponse, SLOT(response(uint, QVariantMap)));
         listenedRequest = path;
-        bus.connect(kPortalService, path, interface, signal, &portalResponse,
+        bus.connect(kPortalService, path, kPortalRequest, signal, &portalResponse,
                     SLOT(response(uint, QVariantMap)));
     }
 
@@ -269,7 +268,7 @@ struct ScreenKeeper::System {
         }
         case Way::portal:
             QDBusConnection::sessionBus().send(QDBusMessage::createMethodCall(
-                kPortalService, request, QStringLiteral("org.freedesktop.portal.Request"),
+                kPortalService, request, kPortalRequest,
                 QStringLiteral("Close")));
             break;
         case Way::x11:
@@ -288,7 +287,7 @@ struct ScreenKeeper::System {
 
 ScreenKeeper::ScreenKeeper() : m_system(std::make_unique<System>())
 {
-    m_system->portalResponse.refused = [system = m_system.get()](uint) {
+    m_system->portalResponse.refused = [system = m_system.get()] {
         system->portalRefusedInhibiting();
     };
 }
