@@ -41,7 +41,8 @@ RoomsWindow::RoomsWindow(exam_link::ExamLink& link, QWidget* parent) : QWidget(p
 void RoomsWindow::showStatus(const exam_link::RoomStatus& status, qint64 heardAtMs)
 {
     auto place = m_rooms.find(status.room);
-    if (place == m_rooms.end()) {
+    const bool firstSight = place == m_rooms.end();
+    if (firstSight) {
         const int row = m_table->rowCount();
         m_table->insertRow(row);
         for (int column = 0; column < ColumnCount; ++column)
@@ -53,7 +54,9 @@ void RoomsWindow::showStatus(const exam_link::RoomStatus& status, qint64 heardAt
     Seen& seen = *place;
     if (seen.online != status.online || seen.sinceMs == 0) {
         seen.online = status.online;
-        seen.sinceMs = status.sentAtMs > 0 ? std::min(status.sentAtMs, heardAtMs) : heardAtMs;
+        // A change seen live happened when the office heard it: the room's
+        // own clock may be seconds off.
+        seen.sinceMs = firstSight && status.sentAtMs > 0 ? std::min(status.sentAtMs, heardAtMs) : heardAtMs;
     }
     const auto set = [this, &seen](Column column, const QString& text) {
         m_table->item(seen.row, column)->setText(text);

@@ -7,17 +7,21 @@ source "$(dirname "${BASH_SOURCE[0]}")/../e2e/harness.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/broker.sh"
 
 broker_installed || { echo "exam: mosquitto not installed, skipping"; exit 77; }
-[ -r "${FAKETIME_LIB:-}" ] || { echo "exam: libfaketime not installed, skipping"; exit 77; }
+# A test that shifts no clock says so with EXAM_CLOCKS_AS_THEY_ARE=1.
+[ -r "${FAKETIME_LIB:-}" ] || [ "${EXAM_CLOCKS_AS_THEY_ARE:-}" = 1 ] ||
+    { echo "exam: libfaketime not installed, skipping"; exit 77; }
 trap 'broker_show_log_on_failure; broker_cleanup; e2e_cleanup' EXIT
 broker_show_log_on_failure() { [ "${EXAM_PASSED:-0}" = 1 ] || broker_show_log; }
 broker_setup && broker_start || e2e_fail "the broker did not start"
 e2e_log "broker at $BROKER_URL"
 
 EXAM=hall-b
-declare -A EXAM_DISPLAY EXAM_WID EXAM_PID
+declare -A EXAM_DISPLAY EXAM_BUS EXAM_WID EXAM_PID
 
 # exam_window NAME lead|follow ACCOUNT [VAR=VALUE...] [-- ARGS...]: a window
-# on a new screen, its log in $E2E_DIR/NAME.log.
+# on a new screen, its log in $E2E_DIR/NAME.log. EXAM_RUNNER (an array, such
+# as (wine)) runs the program when set; EXAM_TRUST=system leaves out the
+# test's authority, so the window trusts the system's.
 exam_window() {
     local name=$1 role=$2 account=$3
     shift 3
@@ -27,18 +31,22 @@ exam_window() {
         shift
     done
     [ $# -eq 0 ] || shift
+    local trust=(--ca-file "$BROKER_CA_FILE")
+    [ "${EXAM_TRUST:-}" != system ] || trust=()
     if [ -n "${EXAM_DISPLAY[$name]:-}" ]; then
         export DISPLAY=${EXAM_DISPLAY[$name]}
     else
         e2e_start_display
         e2e_watch_bells "$name"
     fi
-    env "${environment[@]}" "$PROGRAM" "--$role" "$EXAM" --broker "$BROKER_URL" --user "$account" \
-        --password-file "$(broker_password_file "$account")" --ca-file "$BROKER_CA_FILE" "$@" \
+    env "${environment[@]}" ${EXAM_RUNNER[@]+"${EXAM_RUNNER[@]}"} "$PROGRAM" \
+        "--$role" "$EXAM" --broker "$BROKER_URL" --user "$account" \
+        --password-file "$(broker_password_file "$account")" ${trust[@]+"${trust[@]}"} "$@" \
         >>"$E2E_DIR/$name.log" 2>&1 &
     PROGRAM_PID=$!
     e2e_wait_window
     EXAM_DISPLAY[$name]=$DISPLAY
+    EXAM_BUS[$name]=$DBUS_SESSION_BUS_ADDRESS
     EXAM_WID[$name]=$WID
     EXAM_PID[$name]=$PROGRAM_PID
 }
@@ -100,6 +108,27 @@ exam_same_second() {
         done
         e2e_fail "$room does not show the lead's second"
     done
+}
+
+# The office's Rooms window read through AT-SPI, as a screen reader reads it:
+# the lead runs with EXAM_ACCESSIBLE among its variables.
+EXAM_ACCESSIBLE=QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+exam_rooms() {
+    DISPLAY=${EXAM_DISPLAY[lead]} DBUS_SESSION_BUS_ADDRESS=${EXAM_BUS[lead]} \
+        /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/rooms_reader.py"
+}
+
+# exam_wait_room TIMEOUT_S ROOM TEXT: until the Rooms window's row of ROOM
+# holds TEXT.
+exam_wait_room() {
+    local deadline=$((SECONDS + $1)) row
+    while :; do
+        row=$(exam_rooms 2>&1 | grep "^$2 |")
+        [[ $row != *"$3"* ]] || break
+        [ $SECONDS -lt $deadline ] || e2e_fail "the Rooms window: waited $1 s for '$3' in $2's row '$row'"
+        sleep 0.5
+    done
+    e2e_log "the Rooms window: $row"
 }
 
 # exam_status ROOM: the room's retained status as the office reads it.

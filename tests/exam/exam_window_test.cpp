@@ -238,6 +238,14 @@ void ExamWindowTest::roomsWindowListsTheRooms()
     QCOMPARE(table->rowCount(), 2);
     QVERIFY(table->item(0, RoomsWindow::Online)->text().startsWith("offline since"));
     QCOMPARE(table->item(0, RoomsWindow::Shows)->text(), QStringLiteral("00:29:50 running"));
+    // Back, its clock 7 s behind: online since the office heard it.
+    const qint64 back = now + 20000;
+    emit m_link->roomStatusArrived({QStringLiteral("room12"), true, QStringLiteral("00:29:30 running"), 7000, 6,
+                                    QStringLiteral("1.0.0"), back - 7000},
+                                   back);
+    QCOMPARE(table->item(0, RoomsWindow::Online)->text(),
+             QStringLiteral("online since ") +
+                 QDateTime::fromMSecsSinceEpoch(back).toLocalTime().toString(QStringLiteral("HH:mm:ss")));
 }
 
 QTEST_MAIN(ExamWindowTest)

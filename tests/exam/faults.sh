@@ -5,8 +5,8 @@
 # The broker is killed for about 20 s: the rooms keep counting on the
 # office's second, and a PAUSE given meanwhile reaches them when they are
 # back. The office is killed and restarted mid-run: the exam runs on. A room
-# killed is marked offline by its last will and comes back at the right
-# second. A flood of bad and old messages changes nothing and costs no memory.
+# killed is marked offline by its last will, in the office's Rooms window
+# too, and comes back at the right second. A flood of bad and old messages changes nothing and costs no memory.
 source "$(dirname "$0")/exam_harness.sh"
 
 quiet=$EXAM_NO_SOUND_SERVER
@@ -81,9 +81,10 @@ kill -9 "${EXAM_PID[lead]}"
 sleep 3
 exam_use room12
 e2e_wait_until_at_most 5 $((paused - 4))
-exam_window lead lead office "$quiet" -- --minutes 30
+exam_window lead lead office "$quiet" "$EXAM_ACCESSIBLE" -- --minutes 30
 e2e_wait_for 10 start=off pause=on
 exam_same_second room12 room15
+exam_wait_room 10 room15 "online since"
 
 e2e_log "room15 is killed"
 kill -9 "${EXAM_PID[room15]}"
@@ -94,9 +95,11 @@ until [[ $(exam_status room15) == *'"online":false'* ]]; do
     sleep 1
 done
 e2e_log "room15 marked offline after $((SECONDS - deadline + 30)) s"
+exam_wait_room 5 room15 "offline since"
 exam_window room15 follow room15 "$quiet" $(exam_shifted -4.5)
 exam_same_second room15
 [[ $(exam_status room15) == *'"online":true'* ]] || e2e_fail "room15 is not online again: $(exam_status room15)"
+exam_wait_room 5 room15 "online since"
 [ "$(e2e_bells room15)" = 0 ] || e2e_fail "room15 rang $(e2e_bells room15) bells on its return"
 
 rss() { awk '/^VmRSS/ { print $2 }' "/proc/${EXAM_PID[$1]}/status"; }
