@@ -17,6 +17,20 @@ foreach(dll IN ITEMS libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll)
     list(APPEND runtime_dirs "${dir}")
 endforeach()
 
+# libmosquitto and the OpenSSL it uses, loaded when a window leads or follows
+# an exam (exam_link/CMakeLists.txt).
+set(TALVENOR_EXAM_LINK_DLLS "")
+if(BUILD_WINDOW AND TALVENOR_WINDOWS_MOSQUITTO)
+    foreach(dll IN ITEMS mosquitto.dll libssl-3-x64.dll libcrypto-3-x64.dll)
+        set(path ${TALVENOR_WINDOWS_MOSQUITTO}/bin/${dll})
+        if(NOT EXISTS ${path})
+            message(FATAL_ERROR "${dll} is missing in ${TALVENOR_WINDOWS_MOSQUITTO}")
+        endif()
+        list(APPEND TALVENOR_EXAM_LINK_DLLS ${path})
+    endforeach()
+    list(APPEND runtime_dirs ${TALVENOR_WINDOWS_MOSQUITTO}/bin)
+endif()
+
 if(BUILD_WINDOW)
     include(${CMAKE_CURRENT_LIST_DIR}/windows_zip.cmake)
 endif()

@@ -1,6 +1,7 @@
 # The Windows zip of a MinGW build: one folder that a teacher unzips and runs,
 # with the program, the Qt libraries and plugins it loads, the MinGW run-time
-# libraries and the licences. Made with every build, as
+# libraries, libmosquitto with OpenSSL where the build has them, and the
+# licences. Made with every build, as
 # <build>/talvenor-countdown-<version>-windows-x64.zip.
 
 set(TALVENOR_ZIP_NAME talvenor-countdown-${PROJECT_VERSION}-windows-x64)
@@ -17,14 +18,15 @@ add_custom_command(
         -DOUTPUT=${TALVENOR_ZIP}
         -DSTRIP=${TALVENOR_MINGW_STRIP}
         -DPROGRAM=$<TARGET_FILE:talvenor-countdown>
-        "-DLIBRARIES=$<TARGET_FILE:Qt6::Core>;$<TARGET_FILE:Qt6::Gui>;$<TARGET_FILE:Qt6::Widgets>;${TALVENOR_MINGW_RUNTIME}"
+        "-DLIBRARIES=$<TARGET_FILE:Qt6::Core>;$<TARGET_FILE:Qt6::Gui>;$<TARGET_FILE:Qt6::Widgets>;${TALVENOR_MINGW_RUNTIME};${TALVENOR_EXAM_LINK_DLLS}"
+        -DEXAM_LINK=${TALVENOR_WINDOWS_MOSQUITTO}
         -DPLATFORM_PLUGIN=${qt_plugins}/platforms/qwindows.dll
         -DSTYLE_PLUGIN=${qt_plugins}/styles/qwindowsvistastyle.dll
         -DLICENSE=${PROJECT_SOURCE_DIR}/LICENSE
         -DQT_LICENSES=${QT6_INSTALL_PREFIX}/licenses
         -DREADME=${PROJECT_SOURCE_DIR}/resources/windows-readme.txt
         -P ${CMAKE_CURRENT_LIST_DIR}/windows_zip_make.cmake
-    DEPENDS talvenor-countdown ${CMAKE_CURRENT_LIST_DIR}/windows_zip_make.cmake
+    DEPENDS talvenor-countdown ${CMAKE_CURRENT_LIST_DIR}/windows_zip_make.cmake ${TALVENOR_EXAM_LINK_DLLS}
             ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/resources/windows-readme.txt
     COMMENT "Packing ${TALVENOR_ZIP_NAME}.zip"
     VERBATIM)

@@ -33,6 +33,15 @@ copy_text(${QT_LICENSES}/SOURCE.txt ${folder}/licenses/Qt-source.txt)
 # Exception) and winpthreads (MIT), as Debian states them.
 copy_text(/usr/share/doc/gcc-mingw-w64-base/copyright ${folder}/licenses/MinGW-gcc-runtime.txt)
 copy_text(/usr/share/doc/mingw-w64-x86-64-dev/copyright ${folder}/licenses/MinGW-w64-winpthreads.txt)
+# libmosquitto (EPL 2.0 or EDL 1.0) and OpenSSL (Apache 2.0), with where
+# their source comes from.
+if(EXAM_LINK)
+    file(GLOB texts ${EXAM_LINK}/licenses/*.txt)
+    foreach(text IN LISTS texts)
+        get_filename_component(name ${text} NAME)
+        copy_text(${text} ${folder}/licenses/${name})
+    endforeach()
+endif()
 
 # Fixed time stamps, so an unchanged build gives the same zip.
 execute_process(

@@ -332,10 +332,18 @@ void MosquittoTransport::start()
         // The broker's certificate is checked against the given authority or
         // the system's, and its name against the host's: libmosquitto does
         // both unless told to be insecure, which this program never does.
-        const QByteArray caFile = options.caFile.toLocal8Bit();
-        const int rc = options.caFile.isEmpty()
-                           ? library->tls_set(mosq, nullptr, "/etc/ssl/certs", nullptr, nullptr, nullptr)
-                           : library->tls_set(mosq, caFile.constData(), nullptr, nullptr, nullptr, nullptr);
+        // libmosquitto and OpenSSL take file names in the ANSI code page on
+        // Windows, in the locale's encoding on Linux.
+        const bool system = options.caFile.isEmpty();
+        if (system && !m_setup.trustedProblem.isEmpty()) {
+            emit connectionChanged(false, tr("TLS set-up failed: %1").arg(m_setup.trustedProblem));
+            return;
+        }
+        const QByteArray caFile = (system ? m_setup.trustedFile : options.caFile).toLocal8Bit();
+        const QByteArray caFolder = (system ? m_setup.trustedFolder : QString()).toLocal8Bit();
+        const int rc = library->tls_set(mosq, caFile.isEmpty() ? nullptr : caFile.constData(),
+                                        caFolder.isEmpty() ? nullptr : caFolder.constData(), nullptr, nullptr,
+                                        nullptr);
         if (rc != MOSQ_ERR_SUCCESS) {
             emit connectionChanged(false, tr("TLS set-up failed: %1").arg(m_worker->describe(rc)));
             return;

@@ -24,6 +24,11 @@ public:
         QStringList subscriptions;
         QString willTopic;
         QByteArray willPayload;
+        // Without a --ca-file: the authorities the system trusts, as a file
+        // or a folder, or why there are none.
+        QString trustedFile;
+        QString trustedFolder;
+        QString trustedProblem;
     };
 
     explicit MosquittoTransport(Setup setup, QObject* parent = nullptr);

@@ -4,6 +4,7 @@
 #include <QDebug>
 
 #include "mosquitto_transport.h"
+#include "platform/trusted_authorities.h"
 #include "rooms_window.h"
 #include "session.h"
 #include "tform9.h"
@@ -17,10 +18,17 @@ public:
     {
         using exam_link::Session;
         const QString version = QStringLiteral(TALVENOR_VERSION);
-        exam_link::MosquittoTransport::Setup setup{
-            options, Session::subscriptions(options),
-            exam_link::topics::status(options.exam, options.user),
-            Session::offlineStatus(options, version)};
+        exam_link::MosquittoTransport::Setup setup;
+        setup.options = options;
+        setup.subscriptions = Session::subscriptions(options);
+        setup.willTopic = exam_link::topics::status(options.exam, options.user);
+        setup.willPayload = Session::offlineStatus(options, version);
+        if (options.tls && options.caFile.isEmpty()) {
+            const platform::TrustedAuthorities trusted = platform::systemTrustedAuthorities();
+            setup.trustedFile = trusted.file;
+            setup.trustedFolder = trusted.folder;
+            setup.trustedProblem = trusted.problem;
+        }
         m_session = std::make_unique<Session>(
             options, std::make_unique<exam_link::MosquittoTransport>(std::move(setup)),
             [] { return QDateTime::currentMSecsSinceEpoch(); }, version);

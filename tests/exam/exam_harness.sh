@@ -131,6 +131,23 @@ exam_wait_room() {
     e2e_log "the Rooms window: $row"
 }
 
+# exam_pause ROOM...: PAUSE clicked on the lead; each room shows the second
+# the lead stopped at, which is left in PAUSED.
+exam_pause() {
+    local room
+    exam_use lead
+    e2e_click PAUSE
+    e2e_wait_for 5 pause=on
+    sleep 1.5
+    e2e_read && e2e_parse_shown
+    PAUSED=$SHOWN
+    for room; do
+        exam_use "$room"
+        e2e_read && e2e_parse_shown
+        [ "$SHOWN" = "$PAUSED" ] || e2e_fail "$room shows $SHOWN s while the office paused at $PAUSED s"
+    done
+}
+
 # exam_status ROOM: the room's retained status as the office reads it.
 exam_status() {
     broker_client_args office

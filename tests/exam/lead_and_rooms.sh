@@ -33,17 +33,8 @@ e2e_log "room12's status: $status"
 offset=$(python3 -c 'import json,sys; print(round(json.loads(sys.argv[1])["offset"]))' "$status")
 [ "$offset" -gt -7300 ] && [ "$offset" -lt -6700 ] || e2e_fail "room12's offset $offset ms, not about -7000"
 
-exam_use lead
-e2e_click PAUSE
-e2e_wait_for 5 pause=on
-sleep 1.5
-e2e_read && e2e_parse_shown
-paused=$SHOWN
-for room in room12 room14; do
-    exam_use $room
-    e2e_read && e2e_parse_shown
-    [ "$SHOWN" = "$paused" ] || e2e_fail "$room shows $SHOWN s while the office paused at $paused s"
-done
+exam_pause room12 room14
+paused=$PAUSED
 sleep 2
 for room in room12 room14; do
     exam_use $room

@@ -3,8 +3,10 @@
 libraries and plugins it loads and the licence texts; and, walking the import
 tables of the program and of every library and plugin in it, that each DLL
 they import is either in the folder or one that Windows itself provides.
+With --exam-link the folder also holds libmosquitto and OpenSSL, which the
+program loads when it leads or follows an exam, and their licences.
 
-usage: check_zip.py ZIP OBJDUMP"""
+usage: check_zip.py ZIP OBJDUMP [--exam-link]"""
 
 import os
 import re
@@ -23,6 +25,13 @@ EXPECTED = {
     "licenses/Qt-LGPL-3.0.txt", "licenses/Qt-source.txt",
     "licenses/MinGW-gcc-runtime.txt", "licenses/MinGW-w64-winpthreads.txt",
 }
+EXAM_LINK = {
+    "mosquitto.dll", "libssl-3-x64.dll", "libcrypto-3-x64.dll",
+    "licenses/Mosquitto-EPL-2.0.txt", "licenses/Mosquitto-EDL-1.0.txt",
+    "licenses/OpenSSL-Apache-2.0.txt", "licenses/OpenSSL-Mosquitto-source.txt",
+}
+# Loaded by name at run time, not imported.
+LOADED_AT_RUN_TIME = {"mosquitto.dll"}
 # DLLs that are part of every Windows 10 and 11 installation.
 WINDOWS_DLLS = {
     "advapi32.dll", "authz.dll", "comctl32.dll", "comdlg32.dll", "d3d11.dll", "d3d12.dll",
@@ -30,7 +39,7 @@ WINDOWS_DLLS = {
     "imm32.dll", "kernel32.dll", "msvcrt.dll", "mpr.dll", "netapi32.dll", "ntdll.dll",
     "ole32.dll", "oleaut32.dll", "setupapi.dll", "shcore.dll", "shell32.dll",
     "shlwapi.dll", "user32.dll", "userenv.dll", "uxtheme.dll", "version.dll",
-    "winmm.dll", "ws2_32.dll", "wtsapi32.dll", "cfgmgr32.dll", "bcrypt.dll",
+    "winmm.dll", "ws2_32.dll", "wtsapi32.dll", "cfgmgr32.dll", "bcrypt.dll", "crypt32.dll",
 }
 # Windows' API sets, resolved by the loader itself.
 API_SET = re.compile(r"^(api|ext)-ms-win-.*\.dll$")
@@ -42,9 +51,10 @@ def imports(objdump, path):
 
 
 def main():
-    if len(sys.argv) != 3:
+    if len(sys.argv) not in (3, 4) or sys.argv[3:] not in ([], ["--exam-link"]):
         sys.exit(__doc__)
-    zip_path, objdump = sys.argv[1:]
+    zip_path, objdump = sys.argv[1:3]
+    expected = EXPECTED | (EXAM_LINK if sys.argv[3:] else set())
     failures = []
     with zipfile.ZipFile(zip_path) as z, tempfile.TemporaryDirectory() as tmp:
         names = [n for n in z.namelist() if not n.endswith("/")]
@@ -52,8 +62,8 @@ def main():
         if outside:
             failures.append(f"outside the folder {FOLDER}/: {outside}")
         files = {n[len(FOLDER) + 1:] for n in names if n.startswith(FOLDER + "/")}
-        if files != EXPECTED:
-            failures.append(f"missing {sorted(EXPECTED - files)}, unexpected {sorted(files - EXPECTED)}")
+        if files != expected:
+            failures.append(f"missing {sorted(expected - files)}, unexpected {sorted(files - expected)}")
         z.extractall(tmp)
         root = os.path.join(tmp, FOLDER)
         # The program's folder is searched first, also for the plugins' imports.
@@ -67,7 +77,7 @@ def main():
                 if name not in shipped and name not in WINDOWS_DLLS and not API_SET.match(name):
                     failures.append(f"{binary} imports {dll}: neither in the zip nor part of Windows")
         # Nothing shipped for nothing: every DLL beside the program is imported.
-        for dll in sorted(shipped - seen):
+        for dll in sorted(shipped - seen - LOADED_AT_RUN_TIME):
             failures.append(f"{dll} is shipped but imported by nothing")
         if "talvenor-countdown.exe" in files and not imports(objdump, os.path.join(root, "talvenor-countdown.exe")):
             failures.append("the program imports nothing: the import table was not read")

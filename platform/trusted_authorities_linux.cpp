@@ -1,0 +1,10 @@
+#include "trusted_authorities.h"
+
+namespace platform {
+
+TrustedAuthorities systemTrustedAuthorities()
+{
+    return {QString(), QStringLiteral("/etc/ssl/certs"), QString()};
+}
+
+}  // namespace platform
