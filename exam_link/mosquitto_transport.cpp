@@ -1,5 +1,6 @@
 #include "mosquitto_transport.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDebug>
 #include <QLibrary>
@@ -58,7 +59,13 @@ bool resolve(QLibrary& library, const char* name, F& function)
 std::unique_ptr<MosquittoApi> loadApi(QString& error)
 {
     // Kept loaded for the program's life: the connection's thread runs in it.
+#ifdef Q_OS_WIN
+    // From the program's own folder, where the zip puts it, by its full
+    // path: never a mosquitto.dll from the current folder or the PATH.
+    static QLibrary library(QCoreApplication::applicationDirPath() + QStringLiteral("/mosquitto"));
+#else
     static QLibrary library(QStringLiteral("mosquitto"), 1);
+#endif
     if (!library.load()) {
         error = library.errorString();
         return nullptr;
