@@ -8,7 +8,9 @@
 #include <QString>
 #include <QStringList>
 #include <fontconfig/fontconfig.h>
+#include <qpa/qplatformfontdatabase.h>
 #include <malloc.h>
+#include <algorithm>
 #include <future>
 
 #include "app_resources.h"
@@ -61,6 +63,19 @@ std::future<void>& fontLibraryRead()
     return read.reading;
 }
 
+// Whether Qt's font database holds a family of that name. Its list is read
+// instead of asking QFontDatabase::hasFamily(), which runs all of
+// fontconfig's substitution rules for every name asked (about 0.2 ms each on
+// the way to the first paint). A family from several foundries is listed as
+// "Name [Foundry]".
+bool holds(const QStringList& families, const QString& family)
+{
+    const QString withFoundry = family + QStringLiteral(" [");
+    return std::any_of(families.begin(), families.end(), [&](const QString& name) {
+        return name.compare(family, Qt::CaseInsensitive) == 0 || name.startsWith(withFoundry, Qt::CaseInsensitive);
+    });
+}
+
 struct Substitute {
     const char* family;
     QStringList faces;  // tried in this order
@@ -83,12 +98,9 @@ void registerFontSubstitutes()
     // Qt's own FcInit() would read the configuration a second time meanwhile.
     if (fontLibraryRead().valid())
         fontLibraryRead().get();
-    const QString tahoma = QStringLiteral("Tahoma");
-    if (!QFontDatabase::hasFamily(tahoma))
+    if (!holds(QFontDatabase::families(), QStringLiteral("Tahoma")))
         loadWineTahoma();
-
-    const QString kai = QStringLiteral("DFKai-SB");
-    if (!QFontDatabase::hasFamily(kai))
+    if (!holds(QFontDatabase::families(), QStringLiteral("DFKai-SB")))
         loadBannerFace();
 
     const Substitute substitutes[] = {
@@ -97,18 +109,31 @@ void registerFontSubstitutes()
         // Only when Wine's Tahoma could not be loaded.
         {"Tahoma", {QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans")}},
         // A Kai face with the traditional Chinese forms of the banner: the
-        // program's own cut of AR PL UKai TW, then the full font for a text
-        // the cut lacks.
+        // program's own cut of AR PL UKai TW, then the full font should the
+        // cut not load.
         {"DFKai-SB", {QStringLiteral("Talvenor Banner Kai"), QStringLiteral("AR PL UKai TW"),
                       QStringLiteral("AR PL UKai CN")}},
         // Sturdy strokes and a large x-height, like Ebrima: the web address
         // stays legible in thin lime on white.
         {"Ebrima", {QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans")}},
     };
+    const QStringList families = QFontDatabase::families();
     for (const Substitute& substitute : substitutes) {
         const QString family = QString::fromLatin1(substitute.family);
-        if (!QFontDatabase::hasFamily(family))
-            QFont::insertSubstitutions(family, substitute.faces);
+        if (holds(families, family))
+            continue;
+        // The first face the machine has also answers to the Windows name.
+        // A name Qt's font database does not know costs a search of every
+        // font for fallbacks (fontconfig's FcFontSort, a millisecond or more)
+        // at the first paint of each label, before the substitutes are tried.
+        for (const QString& face : substitute.faces) {
+            if (holds(families, face)) {
+                QPlatformFontDatabase::registerAliasToFontFamily(face, family);
+                break;
+            }
+        }
+        // Still the way to the substitutes should Qt rebuild its database.
+        QFont::insertSubstitutions(family, substitute.faces);
     }
 }
 

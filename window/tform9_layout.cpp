@@ -76,12 +76,19 @@ QPoint originInWindow(const char* name)
     return originInWindow(p.parent) + p.rect.topLeft();
 }
 
+// Each text is drawn from its own face alone: the digits, the buttons'
+// words and the web address are Latin letters and digits their faces have,
+// and the banner's face has both banner texts (the program's own cut of it
+// holds exactly those). Without it Qt would build a chain of fallback fonts
+// for each face at the first paint, a search of every installed font
+// (fontconfig's sort) that cost about 5 ms of start-up for the four faces.
 QFont fontOf(const char* family, const char* control)
 {
     QFont font(QString::fromLatin1(family));
     font.setPixelSize(placement(control).fontPixels);
     font.setWeight(QFont::Normal);
     font.setItalic(false);
+    font.setStyleStrategy(QFont::NoFontMerging);
     return font;
 }
 
