@@ -422,4 +422,19 @@ mqtts://host[:port]（TLS，預設連接埠 8883），
         <translation>這個桌面沒有辦法讓螢幕保持開啟（沒有螢幕保護程式服務、入口（portal）或閒置抑制）：倒數時螢幕可能會變黑</translation>
     </message>
 </context>
+<context>
+    <name>trusted authorities</name>
+    <message>
+        <source>Windows&apos; store of trusted roots cannot be opened</source>
+        <translation>無法開啟 Windows 的受信任根憑證存放區</translation>
+    </message>
+    <message>
+        <source>Windows&apos; store of trusted roots is empty</source>
+        <translation>Windows 的受信任根憑證存放區是空的</translation>
+    </message>
+    <message>
+        <source>Windows&apos; trusted roots cannot be written to %1</source>
+        <translation>無法將 Windows 的受信任根憑證寫入 %1</translation>
+    </message>
+</context>
 </TS>

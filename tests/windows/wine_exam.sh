@@ -23,7 +23,8 @@ PROGRAM=$HOST_PROGRAM
 exam_window lead lead office "$EXAM_NO_SOUND_SERVER" -- --minutes 20
 exam_wait_title 20 lead "exam office, link up"
 
-# room_under_wine NAME ACCOUNT: the Windows program as the room NAME.
+# room_under_wine NAME follow ACCOUNT: exam_window with the Windows program
+# under Wine.
 room_under_wine() {
     local saved=$PROGRAM
     PROGRAM=$WINDOWS_PROGRAM
