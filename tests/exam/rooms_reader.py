@@ -7,17 +7,13 @@ DBUS_SESSION_BUS_ADDRESS.
 
 usage: rooms_reader.py"""
 
+import os
 import sys
-import time
-import warnings
 
-import gi
-
-gi.require_version("Atspi", "2.0")
-from gi.repository import Atspi  # noqa: E402
-
-APP_NAME = "Talvenor Countdown"
-warnings.filterwarnings("ignore", category=DeprecationWarning)
+# The timer's application on the AT-SPI bus, found as the accessibility test
+# finds it.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "accessibility"))
+from atspi_dump import Atspi, find_app  # noqa: E402
 
 
 def find_table(node, depth=0):
@@ -32,24 +28,10 @@ def find_table(node, depth=0):
     return None
 
 
-def rooms_table(seconds):
-    end = time.monotonic() + seconds
-    while time.monotonic() < end:
-        desktop = Atspi.get_desktop(0)
-        for i in range(desktop.get_child_count()):
-            app = desktop.get_child_at_index(i)
-            if app is not None and app.get_name() == APP_NAME:
-                table = find_table(app)
-                if table is not None:
-                    return table
-        time.sleep(0.2)
-    return None
-
-
 def main():
     if len(sys.argv) != 1:
         sys.exit(__doc__)
-    table = rooms_table(20)
+    table = find_table(find_app(20))
     if table is None:
         sys.exit("no table named 'Rooms' on the AT-SPI bus")
     cells = table.get_table_iface()
