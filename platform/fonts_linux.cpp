@@ -98,9 +98,10 @@ void registerFontSubstitutes()
     // Qt's own FcInit() would read the configuration a second time meanwhile.
     if (fontLibraryRead().valid())
         fontLibraryRead().get();
-    if (!holds(QFontDatabase::families(), QStringLiteral("Tahoma")))
+    const QStringList installed = QFontDatabase::families();
+    if (!holds(installed, QStringLiteral("Tahoma")))
         loadWineTahoma();
-    if (!holds(QFontDatabase::families(), QStringLiteral("DFKai-SB")))
+    if (!holds(installed, QStringLiteral("DFKai-SB")))
         loadBannerFace();
 
     const Substitute substitutes[] = {
@@ -117,6 +118,7 @@ void registerFontSubstitutes()
         // stays legible in thin lime on white.
         {"Ebrima", {QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans")}},
     };
+    // Read again: with the faces just loaded.
     const QStringList families = QFontDatabase::families();
     for (const Substitute& substitute : substitutes) {
         const QString family = QString::fromLatin1(substitute.family);

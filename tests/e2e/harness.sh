@@ -117,17 +117,25 @@ e2e_start_session_bus() {
         export DBUS_SESSION_BUS_ADDRESS=disabled:
         return
     fi
-    local addressFile=$E2E_DIR/bus-address-$E2E_DISPLAYS
-    dbus-daemon --session --nofork --nopidfile --address="unix:path=$E2E_DIR/bus-$E2E_DISPLAYS" \
-        --print-address=3 3>"$addressFile" >"$E2E_DIR/bus-$E2E_DISPLAYS.log" 2>&1 &
+    e2e_run_bus "bus-$E2E_DISPLAYS" --session --address="unix:path=$E2E_DIR/bus-$E2E_DISPLAYS"
+    export DBUS_SESSION_BUS_ADDRESS=$E2E_BUS_ADDRESS
+}
+
+# e2e_run_bus NAME ARGS...: a dbus-daemon started with ARGS, its log in
+# NAME.log, its address in E2E_BUS_ADDRESS once it listens.
+e2e_run_bus() {
+    local name=$1
+    shift
+    local addressFile=$E2E_DIR/$name-address
+    dbus-daemon "$@" --nofork --nopidfile --print-address=3 3>"$addressFile" \
+        >"$E2E_DIR/$name.log" 2>&1 &
     E2E_PIDS+=($!)
     local deadline=$((SECONDS + 30))
     until [ -s "$addressFile" ]; do
-        [ $SECONDS -lt $deadline ] || e2e_fail "the session bus did not start"
+        [ $SECONDS -lt $deadline ] || e2e_fail "the bus $name did not start"
         sleep 0.05
     done
-    DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$addressFile")
-    export DBUS_SESSION_BUS_ADDRESS
+    E2E_BUS_ADDRESS=$(head -n 1 "$addressFile")
 }
 
 # Starts a private PulseAudio server for the program to play its sounds on.
@@ -156,15 +164,8 @@ e2e_start_bare_bus() {
   </policy>
 </busconfig>
 EOF
-    dbus-daemon --config-file="$E2E_DIR/bare-bus.conf" --nofork --nopidfile \
-        >"$E2E_DIR/bare-bus.log" 2>&1 &
-    E2E_PIDS+=($!)
-    local deadline=$((SECONDS + 30))
-    until [ -S "$E2E_DIR/bare-bus" ]; do
-        [ $SECONDS -lt $deadline ] || e2e_fail "the bare session bus did not start"
-        sleep 0.05
-    done
-    BARE_BUS=unix:path=$E2E_DIR/bare-bus
+    e2e_run_bus bare-bus --config-file="$E2E_DIR/bare-bus.conf"
+    BARE_BUS=$E2E_BUS_ADDRESS
 }
 
 # e2e_start_program [VAR=value ...] [-- ARGS...]: starts the program with the
