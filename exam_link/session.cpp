@@ -60,7 +60,7 @@ Session::~Session()
     // A window closed in order says so itself: the broker sends the last
     // will only for a connection that breaks.
     if (m_up)
-        m_transport->publish(topics::status(m_options.exam, m_options.user),
+        m_transport->publish(topics::status(m_options.exam, m_options.user, m_options.screen),
                              offlineStatus(m_options, m_version), true);
 }
 
@@ -68,7 +68,7 @@ QStringList Session::subscriptions(const LinkOptions& options)
 {
     const QString exam = options.exam;
     if (options.role == Role::Lead)
-        return {topics::state(exam), topics::status(exam, QStringLiteral("+")),
+        return {topics::state(exam), topics::status(exam, QStringLiteral("+"), QStringLiteral("+")),
                 topics::probe(exam, QStringLiteral("+"))};
     return {topics::state(exam), topics::answer(exam, options.user)};
 }
@@ -164,14 +164,15 @@ void Session::onMessage(const QString& topic, const QByteArray& payload, qint64 
     } else if (m_options.role == Role::Follow && topic == topics::answer(exam, m_options.user)) {
         onAnswer(payload, arrivedMs);
     } else if (m_options.role == Role::Lead) {
-        const QString room = topics::roomOf(topic, exam, "status");
-        if (room.isEmpty() || room == m_options.user)
+        const topics::StatusPlace place = topics::statusOf(topic, exam);
+        if (place.room.isEmpty() || place.room == m_options.user)
             return;
         Decoded<RoomStatus> status = decodeStatus(payload);
         if (!status.value)
             return logIgnored("room status", topic, status.reason);
         // The topic, guarded by the broker's ACL, names the room; the payload may not.
-        status.value->room = room;
+        status.value->room = place.room;
+        status.value->screen = place.screen;
         emit roomStatusArrived(*status.value, m_clock());
     }
 }
@@ -277,7 +278,7 @@ void Session::publishStatus()
     status.roundTripMs = estimate ? estimate->roundTripMs : -1;
     status.version = m_version;
     status.sentAtMs = m_clock();
-    m_transport->publish(topics::status(m_options.exam, m_options.user), encodeStatus(status), true);
+    m_transport->publish(topics::status(m_options.exam, m_options.user, m_options.screen), encodeStatus(status), true);
 }
 
 }  // namespace exam_link

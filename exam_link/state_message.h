@@ -47,6 +47,7 @@ Decoded<ExamState> decodeState(const QByteArray& bytes, qint64 nowMs);
 // The broker publishes the offline one as the room's last will.
 struct RoomStatus {
     QString room;
+    QString screen;            // which of the room's windows: from the topic, never the payload
     bool online = false;
     QString shows;             // the clock as drawn and the phase, e.g. "00:29:59 running"
     double offsetMs = 0;       // lead's clock minus the room's

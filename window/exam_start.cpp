@@ -21,7 +21,7 @@ public:
         exam_link::MosquittoTransport::Setup setup;
         setup.options = options;
         setup.subscriptions = Session::subscriptions(options);
-        setup.willTopic = exam_link::topics::status(options.exam, options.user);
+        setup.willTopic = exam_link::topics::status(options.exam, options.user, options.screen);
         setup.willPayload = Session::offlineStatus(options, version);
         if (options.tls && options.caFile.isEmpty()) {
             const platform::TrustedAuthorities trusted = platform::systemTrustedAuthorities();

@@ -148,8 +148,8 @@ exam_pause() {
     done
 }
 
-# exam_status ROOM: the room's retained status as the office reads it.
+# exam_status ROOM: the retained status of one of the room's windows, as the office reads it.
 exam_status() {
     broker_client_args office
-    mosquitto_sub "${BROKER_CLIENT_ARGS[@]}" -C 1 -W 5 -t "talvenor/$EXAM/rooms/$1/status" 2>/dev/null
+    mosquitto_sub "${BROKER_CLIENT_ARGS[@]}" -C 1 -W 5 -t "talvenor/$EXAM/rooms/$1/status/+" 2>/dev/null
 }

@@ -155,7 +155,7 @@ void SessionTest::roomTakesOnlyNewerValidStates()
     room.transport->arrive(stateTopic, encodeState(runEndingIn(400'000, 51, t0)), t0);
     QCOMPARE(heard.size(), 2);
     // The room says it is online, retained, on its own topic.
-    const auto statuses = room.sentTo(topics::status(QStringLiteral("hall-b"), QStringLiteral("room12")));
+    const auto statuses = room.sentTo(topics::status(QStringLiteral("hall-b"), QStringLiteral("room12"), QStringLiteral("main")));
     QVERIFY(!statuses.empty());
     QVERIFY(statuses.back().retained);
     QVERIFY(decodeStatus(statuses.back().payload).value->online);
@@ -180,7 +180,7 @@ void SessionTest::offsetThroughTheLeadsAnswer()
     room.transport->arrive(answer->topic, answer->payload, t0 + 6);
     QCOMPARE(changed.size(), 1);
     QCOMPARE(room.session->offsetMs(), 7000.0);
-    const auto statuses = room.sentTo(topics::status(QStringLiteral("hall-b"), QStringLiteral("room12")));
+    const auto statuses = room.sentTo(topics::status(QStringLiteral("hall-b"), QStringLiteral("room12"), QStringLiteral("main")));
     const RoomStatus status = *decodeStatus(statuses.back().payload).value;
     QCOMPARE(status.offsetMs, 7000.0);
     QCOMPARE(status.roundTripMs, 6.0);
