@@ -57,6 +57,14 @@ void Countdown::togglePause()
     Timer& poll = m_host.timGO();
     if (m_runState == RunState::Running) {
         poll.setEnabled(false);
+        // A second that has already passed, but that the poll has not
+        // counted yet, is counted before the pause, as the poll would within
+        // its interval: the time left then lies within the second shown, so
+        // every timer that takes the pause over shows this very second.
+        while (m_runState == RunState::Running && secondHasPassed())
+            countPassedSecond();
+        if (m_runState != RunState::Running)
+            return;
         m_pausedAt = m_host.wallClockSeconds();
         m_runState = RunState::Paused;
     } else if (m_runState == RunState::Paused) {
@@ -153,20 +161,26 @@ void Countdown::timGOTimer()
     if (m_runState != RunState::Running)
         return;
 
-    // Strict '>': a poll exactly one second after the reference counts that second.
-    if (m_state.ClockStart + 1.0 > m_host.wallClockSeconds()) {
+    if (secondHasPassed())
+        countPassedSecond();
+    if (m_runState == RunState::Running)
         poll.setEnabled(true);
-        return;
-    }
+}
 
+bool Countdown::secondHasPassed() const
+{
+    // Strict '>': a poll exactly one second after the reference counts that second.
+    return !(m_state.ClockStart + 1.0 > m_host.wallClockSeconds());
+}
+
+void Countdown::countPassedSecond()
+{
     HandleCounter();
     m_state.ClockStart += 1.0;
     if (m_state.Counter <= 0) {
         armEndSignal();
         m_runState = RunState::Ended;
         m_host.countdownEnded();
-    } else {
-        poll.setEnabled(true);
     }
 }
 

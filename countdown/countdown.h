@@ -80,6 +80,9 @@ public:
     RunState runState() const { return m_runState; }
 
 private:
+    bool secondHasPassed() const;
+    // The poll's step: the next second shown, and the end at zero.
+    void countPassedSecond();
     void HandleCounter();
     void ShowClockDisplay();
     void applyPhase(const Phase& phase);

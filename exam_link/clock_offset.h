@@ -6,6 +6,10 @@
 // its round trip, and the broker's queues only ever lengthen the trip, so of
 // the recent samples the one with the shortest round trip is kept. With no
 // new sample (lead offline) the last estimate stands.
+//
+// A sample that disagrees with the estimate by more than both their errors
+// (the office's clock was set, or the office changed PC) is held back until
+// a second sample agrees with it: one odd answer never moves a room's time.
 
 #include <cstddef>
 #include <cstdint>
@@ -24,16 +28,30 @@ public:
     // Samples kept: a round of probes every minute is a handful, so the
     // best of the last two rounds decides.
     static constexpr std::size_t keptSamples = 10;
+    // A room's clock may be wrong by days (a PC that lost its date); beyond
+    // a year it is no clock, and TLS would refuse the broker's certificate.
+    static constexpr double maxOffsetMs = 366.0 * 24 * 3600 * 1000;
+    // A longer trip says nothing useful about the clock.
+    static constexpr double maxRoundTripMs = 10'000;
+    // Two samples agree when they differ by no more than half of each
+    // round trip, and this much for the office's time to answer.
+    static constexpr double agreementMarginMs = 100;
 
     // Returns false for a sample that cannot be real (an answer before its
-    // request, a lead that took longer than the whole trip); it is dropped.
+    // request, a lead that took longer than the whole trip, an offset or a
+    // trip beyond the bounds); it is dropped.
     bool addSample(std::int64_t t1, std::int64_t t2, std::int64_t t3, std::int64_t t4);
+    // Forgets every sample: the room measures another office's clock.
+    void reset();
 
     std::optional<OffsetEstimate> estimate() const { return m_best; }
 
 private:
+    void take(const OffsetEstimate& sample);
+
     std::deque<OffsetEstimate> m_samples;
     std::optional<OffsetEstimate> m_best;
+    std::optional<OffsetEstimate> m_unconfirmed;
 };
 
 }  // namespace exam_link

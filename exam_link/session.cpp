@@ -1,6 +1,8 @@
 #include "session.h"
 
 #include <QDebug>
+#include <QRandomGenerator>
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -16,21 +18,30 @@ void logIgnored(const char* what, const QString& topic, const QString& reason)
                          << reason;
 }
 
+// Random, from the system's generator, and exact in a JSON number.
+qint64 randomId()
+{
+    return static_cast<qint64>(QRandomGenerator::system()->generate64() & maxExactInteger) | 1;
+}
+
 }  // namespace
 
 Session::Session(LinkOptions options, std::unique_ptr<Transport> transport, Clock clock,
                  QString version, QObject* parent)
     : ExamLink(parent), m_options(std::move(options)), m_transport(std::move(transport)),
-      m_clock(std::move(clock)), m_version(std::move(version))
+      m_clock(std::move(clock)), m_version(std::move(version)),
+      m_leadId(m_options.role == Role::Lead ? randomId() : 0)
 {
     connect(m_transport.get(), &Transport::connectionChanged, this, &Session::onConnection);
     connect(m_transport.get(), &Transport::messageArrived, this, &Session::onMessage);
     if (m_options.role == Role::Lead) {
         const QString exam = m_options.exam;
         const Clock clockCopy = m_clock;
-        m_transport->setAnswerer([exam, clockCopy](const QString& topic, const QByteArray& payload,
-                                                   qint64 arrivedMs) {
-            return answerProbe(exam, topic, payload, arrivedMs, clockCopy());
+        const qint64 lead = m_leadId;
+        m_transport->setAnswerer([exam, clockCopy, lead](const QString& topic,
+                                                         const QByteArray& payload,
+                                                         qint64 arrivedMs) {
+            return answerProbe(exam, topic, payload, arrivedMs, clockCopy(), lead);
         });
     }
     // The broker sends the retained state right after the subscription.
@@ -47,6 +58,9 @@ Session::Session(LinkOptions options, std::unique_ptr<Transport> transport, Cloc
         m_offsetWaitOver = true;
         releaseWaitingState();
     });
+    m_takeoverWait.setSingleShot(true);
+    m_takeoverWait.setInterval(takeoverWaitMs);
+    connect(&m_takeoverWait, &QTimer::timeout, this, &Session::finishTakeover);
     m_probeTimer.setInterval(probeSpacingMs);
     connect(&m_probeTimer, &QTimer::timeout, this, &Session::sendProbe);
     connect(&m_roundTimer, &QTimer::timeout, this, [this] {
@@ -84,7 +98,7 @@ QByteArray Session::offlineStatus(const LinkOptions& options, const QString& ver
 
 std::optional<Reply> Session::answerProbe(const QString& exam, const QString& topic,
                                           const QByteArray& payload, qint64 arrivedMs,
-                                          qint64 nowMs)
+                                          qint64 nowMs, qint64 lead)
 {
     const QString room = topics::roomOf(topic, exam, "ping");
     if (room.isEmpty())
@@ -96,6 +110,7 @@ std::optional<Reply> Session::answerProbe(const QString& exam, const QString& to
     }
     probe.value->receivedMs = arrivedMs;
     probe.value->repliedMs = nowMs;
+    probe.value->lead = lead;
     return Reply{topics::answer(exam, room), encodeProbe(*probe.value, true)};
 }
 
@@ -114,11 +129,25 @@ void Session::publishState(ExamState state)
         m_held = state;
         return;
     }
-    // A restarted lead numbers on from its clock, so its first message is
-    // newer than the last one of the lead before it.
-    state.sequence = std::max(m_lastSequence + 1, state.sentAtMs);
+    // The window acts: a takeover still collecting the rooms' word is over.
+    m_takeover.reset();
+    m_takeoverWait.stop();
+    sendState(state);
+}
+
+void Session::sendState(const ExamState& given)
+{
+    ExamState state = given;
+    state.lead = m_leadId;
+    // Numbered on from the newest state heard, the previous office's too, so
+    // a room of an older version, which compares numbers only, takes it; past
+    // what a message carries exactly the numbering starts again, and the
+    // rooms take it for the new office it is.
+    state.sequence = m_lastSequence < maxExactInteger ? m_lastSequence + 1 : 1;
     m_lastSequence = state.sequence;
-    m_published = state;
+    m_stateLead = m_leadId;
+    if (!state.takeover)
+        m_published = state;
     if (m_up)
         m_transport->publish(topics::state(m_options.exam), encodeState(state), true);
 }
@@ -173,74 +202,183 @@ void Session::onMessage(const QString& topic, const QByteArray& payload, qint64 
         // The topic, guarded by the broker's ACL, names the room; the payload may not.
         status.value->room = place.room;
         status.value->screen = place.screen;
+        if (m_takeover && status.value->online && status.value->lead == m_leadId &&
+            status.value->endsAtMs != 0)
+            m_reportedEnds.push_back(status.value->endsAtMs);
         emit roomStatusArrived(*status.value, m_clock());
     }
 }
 
 void Session::onState(const QByteArray& payload)
 {
-    const qint64 now = m_clock() + std::llround(offsetMs());
-    const Decoded<ExamState> state = decodeState(payload, now);
-    if (!state.value)
-        return logIgnored("state", topics::state(m_options.exam), state.reason);
-    if (state.value->sequence <= m_lastSequence) {
-        // The lead hears its own messages back: not worth a line.
-        if (state.value->sequence < m_lastSequence)
+    const Decoded<ExamState> decoded = decodeState(payload);
+    if (!decoded.value)
+        return logIgnored("state", topics::state(m_options.exam), decoded.reason);
+    const ExamState& state = *decoded.value;
+    if (m_options.role == Role::Lead && state.lead == m_leadId)
+        return;  // its own, heard back
+    const bool sameLead = m_stateLead && *m_stateLead == state.lead;
+    if (sameLead && state.sequence <= m_lastSequence) {
+        // Heard again after a reconnection: not worth a line.
+        if (state.sequence < m_lastSequence)
             logIgnored("state", topics::state(m_options.exam),
                        QStringLiteral("sequence %1 older than %2")
-                           .arg(state.value->sequence)
+                           .arg(state.sequence)
                            .arg(m_lastSequence));
         return;
     }
-    m_lastSequence = state.value->sequence;
-    const bool roomWithoutOffset = m_options.role == Role::Follow && !m_offset.estimate();
-    // A room that came before the office had its probes unanswered: a state
-    // from the office is the sign to ask again now rather than show its own
-    // clock's second until the next round.
-    if (roomWithoutOffset && m_up && !m_probeTimer.isActive())
-        startProbeRound();
+    m_lastSequence = state.sequence;
+    m_stateLead = state.lead;
     if (m_options.role == Role::Lead) {
-        m_published = state.value;
         m_held.reset();  // the window takes the exam over instead
+        // Found running at start: taken over. Later, another office's word
+        // is followed as it stands (two offices should not run one exam).
+        if (state.phase == ExamPhase::Running && !state.takeover && !m_published)
+            return beginTakeover(state);
+        m_published = state;
+        m_published->takeover = false;
+        emit stateArrived(*m_published);
+        return;
     }
-    // A running exam read on a clock that may be seconds off from the office's
-    // would show a wrong second, and a boundary crossed on the way to the
-    // right one would sound. A room waits for its first offset, briefly.
-    const bool needsOffset =
-        state.value->phase == ExamPhase::Running || state.value->phase == ExamPhase::Ended;
-    if (roomWithoutOffset && needsOffset && !m_offsetWaitOver) {
-        m_waiting = state.value;
-        if (!m_offsetWait.isActive())
+    followLead(state);
+}
+
+void Session::followLead(const ExamState& state)
+{
+    if (state.takeover && m_followed) {
+        // A new office asks where the end lies on its clock: the room keeps
+        // the end it counts to and measures the new office's clock now.
+        if (m_up && !m_probeTimer.isActive())
+            startProbeRound();
+        return;
+    }
+    if (!m_offsetLead || *m_offsetLead != state.lead) {
+        // Another office: its clock is not the one measured so far.
+        if (m_otherLead == state.lead && m_otherOffset.estimate()) {
+            m_offset = m_otherOffset;
+        } else {
+            m_offset.reset();
+            m_offsetWaitOver = false;
+        }
+        m_offsetLead = state.lead;
+        m_otherOffset.reset();
+        m_otherLead = 0;
+    }
+    const bool withoutOffset = !m_offset.estimate();
+    // A room that came before the office, or that follows a new one, asks
+    // for the clock now rather than show its own clock's second.
+    if (withoutOffset && m_up && !m_probeTimer.isActive())
+        startProbeRound();
+    m_followed = state.phase == ExamPhase::Running ? std::optional(state) : std::nullopt;
+    // A running exam read on a clock that may be off from the office's by
+    // any amount would show a wrong second, and a boundary crossed on the way
+    // to the right one would sound. A room waits for its offset.
+    if (state.phase == ExamPhase::Running && withoutOffset) {
+        m_waiting = state;
+        if (!m_offsetWaitOver && !m_offsetWait.isActive())
             m_offsetWait.start();
+        if (m_offsetWaitOver)
+            releaseWaitingState();
         return;
     }
     m_waiting.reset();
-    emit stateArrived(*state.value);
+    m_offsetWait.stop();
+    emit stateArrived(state);
 }
 
 void Session::releaseWaitingState()
 {
+    if (!m_waiting)
+        return;
+    // Without an answer the office is not there: the run is shown on this
+    // room's own clock, but only where that clock puts it inside the run as
+    // set. A clock that is far off keeps the room waiting for the office.
+    if (!m_offset.estimate()) {
+        const qint64 left = m_waiting->endsAtMs - m_clock();
+        if (left < -endSlackMs || left > m_waiting->minutes * 60'000LL + endSlackMs)
+            return;
+    }
     m_offsetWait.stop();
-    if (std::optional<ExamState> waiting = std::exchange(m_waiting, std::nullopt))
-        emit stateArrived(*waiting);
+    emit stateArrived(*std::exchange(m_waiting, std::nullopt));
+}
+
+void Session::beginTakeover(const ExamState& state)
+{
+    // The times are on the previous office's clock, which this PC's may not
+    // match: the rooms are asked, and meanwhile nothing is shown or moved.
+    m_takeover = state;
+    m_reportedEnds.clear();
+    ExamState ask = state;
+    ask.takeover = true;
+    sendState(ask);
+    m_takeoverWait.start();
+}
+
+void Session::finishTakeover()
+{
+    if (!m_takeover)
+        return;
+    ExamState state = *std::exchange(m_takeover, std::nullopt);
+    state.sentAtMs = m_clock();
+    if (!m_reportedEnds.empty()) {
+        std::vector<qint64> ends = std::exchange(m_reportedEnds, {});
+        std::nth_element(ends.begin(), ends.begin() + ends.size() / 2, ends.end());
+        const qint64 end = ends[ends.size() / 2];
+        qWarning().noquote() << "exam link: took the running exam over;" << ends.size()
+                             << "room(s) put its end" << (end - state.endsAtMs) / 1000.0
+                             << "s from where the previous office's clock had it on this PC's";
+        state.endsAtMs = end;
+    } else {
+        qWarning().noquote() << "exam link: took the running exam over; no room answered, so "
+                                "its end is read on this PC's clock";
+    }
+    // Whatever this clock says, the run it sends is one a room can take.
+    state.endsAtMs = std::clamp(state.endsAtMs, state.sentAtMs,
+                                state.sentAtMs + state.minutes * 60'000LL);
+    sendState(state);
+    emit stateArrived(state);
 }
 
 void Session::onAnswer(const QByteArray& payload, qint64 arrivedMs)
 {
-    const Decoded<ClockProbe> probe = decodeProbe(payload, true);
-    if (!probe.value)
-        return logIgnored("offset answer", topics::answer(m_options.exam, m_options.user),
-                          probe.reason);
-    const double before = offsetMs();
-    const bool hadEstimate = m_offset.estimate().has_value();
-    if (!m_offset.addSample(probe.value->requestMs, probe.value->receivedMs,
-                            probe.value->repliedMs, arrivedMs))
+    const QString topic = topics::answer(m_options.exam, m_options.user);
+    const Decoded<ClockProbe> answer = decodeProbe(payload, true);
+    if (!answer.value)
+        return logIgnored("offset answer", topic, answer.reason);
+    const ClockProbe& probe = *answer.value;
+    // Only an answer to a probe of this window, not answered yet, in time,
+    // with the time it was sent: anything else is someone else's (another
+    // window of this room) or made up.
+    const auto pending = m_pendingProbes.find(probe.id);
+    if (pending == m_pendingProbes.end() || pending->second != probe.requestMs)
         return;
-    if (!hadEstimate)
+    m_pendingProbes.erase(pending);
+    if (arrivedMs - probe.requestMs > probeTimeoutMs)
+        return;
+    if (m_offsetLead && *m_offsetLead != probe.lead) {
+        // Another office answers: measured apart, for the end it will ask for.
+        if (m_otherLead != probe.lead) {
+            m_otherOffset.reset();
+            m_otherLead = probe.lead;
+        }
+        const bool had = m_otherOffset.estimate().has_value();
+        if (m_otherOffset.addSample(probe.requestMs, probe.receivedMs, probe.repliedMs, arrivedMs) &&
+            !had && m_otherOffset.estimate())
+            publishStatus();
+        return;
+    }
+    m_offsetLead = probe.lead;
+    const std::optional<OffsetEstimate> before = m_offset.estimate();
+    if (!m_offset.addSample(probe.requestMs, probe.receivedMs, probe.repliedMs, arrivedMs))
+        return logIgnored("offset answer", topic, QStringLiteral("offset or round trip out of bounds"));
+    const std::optional<OffsetEstimate> after = m_offset.estimate();
+    if (!after)
+        return;
+    if (!before)
         releaseWaitingState();
-    if (!hadEstimate || offsetMs() != before) {
+    if (!before || after->offsetMs != before->offsetMs) {
         publishStatus();
-        emit offsetChanged(offsetMs());
+        emit offsetChanged(after->offsetMs);
     }
 }
 
@@ -258,11 +396,30 @@ void Session::sendProbe()
         m_probeTimer.stop();
     if (!m_up)
         return;
+    const qint64 now = m_clock();
+    std::erase_if(m_pendingProbes, [now](const auto& probe) {
+        return now - probe.second > probeTimeoutMs || now < probe.second;
+    });
     ClockProbe probe;
-    probe.id = ++m_probeId;
-    probe.requestMs = m_clock();
+    probe.id = randomId();
+    probe.requestMs = now;
+    m_pendingProbes[probe.id] = probe.requestMs;
     m_transport->publish(topics::probe(m_options.exam, m_options.user), encodeProbe(probe, false),
                          false);
+}
+
+// Where the exam's end lies on the clock of the office that answers the
+// probes, as this room counts it: what a new office asks the rooms for.
+std::optional<ExamState> Session::endOnOtherLead() const
+{
+    if (!m_followed || !m_offset.estimate())
+        return std::nullopt;
+    ExamState on = *m_followed;
+    if (m_otherLead != 0 && m_otherOffset.estimate()) {
+        on.lead = m_otherLead;
+        on.endsAtMs += std::llround(m_otherOffset.estimate()->offsetMs - m_offset.estimate()->offsetMs);
+    }
+    return on;
 }
 
 void Session::publishStatus()
@@ -276,9 +433,14 @@ void Session::publishStatus()
     const std::optional<OffsetEstimate> estimate = m_offset.estimate();
     status.offsetMs = estimate ? estimate->offsetMs : 0;
     status.roundTripMs = estimate ? estimate->roundTripMs : -1;
+    if (const std::optional<ExamState> end = endOnOtherLead()) {
+        status.lead = end->lead;
+        status.endsAtMs = end->endsAtMs;
+    }
     status.version = m_version;
     status.sentAtMs = m_clock();
-    m_transport->publish(topics::status(m_options.exam, m_options.user, m_options.screen), encodeStatus(status), true);
+    m_transport->publish(topics::status(m_options.exam, m_options.user, m_options.screen),
+                         encodeStatus(status), true);
 }
 
 }  // namespace exam_link

@@ -4,10 +4,19 @@
 // room's status on the broker, measures the clock offset to the lead, and
 // answers the rooms' offset probes when it is the lead. Bad messages are
 // dropped here with one log line each.
+//
+// Every office has an id of its own, new at each start. A room follows the
+// office that sent the newest state: a state from another office (the PC
+// replaced, the program restarted) is taken whatever its sequence, and the
+// room measures the new office's clock at once. A new office that finds an
+// exam running does not trust its own clock with the end: it asks the rooms,
+// which keep the exam's end, where that end lies on its clock.
 
 #include <QTimer>
 #include <functional>
+#include <map>
 #include <memory>
+#include <vector>
 
 #include "clock_offset.h"
 #include "exam_link.h"
@@ -28,10 +37,11 @@ public:
     static QStringList subscriptions(const LinkOptions& options);
     static QByteArray offlineStatus(const LinkOptions& options, const QString& version);
 
-    // The lead's answer to a room's probe, with its own clock readings; pure.
+    // The lead's answer to a room's probe, with its own clock readings and
+    // its id; pure.
     static std::optional<Reply> answerProbe(const QString& exam, const QString& topic,
                                             const QByteArray& payload, qint64 arrivedMs,
-                                            qint64 nowMs);
+                                            qint64 nowMs, qint64 lead);
 
     void start();
 
@@ -55,6 +65,14 @@ public:
     // first clock offset: an office that answers shows the right second
     // straight away; one that is not there leaves the room on its own clock.
     static constexpr int offsetWaitMs = 1000;
+    // How long a new office that found a running exam collects the rooms'
+    // word on its end before it goes on with what it has.
+    static constexpr int takeoverWaitMs = 2000;
+    // An answer later than this after its probe counts for nothing.
+    static constexpr int probeTimeoutMs = 10'000;
+
+    // This office's id in its states and answers; 0 for a room.
+    qint64 leadId() const { return m_leadId; }
 
 private:
     void onConnection(bool up, const QString& detail);
@@ -65,26 +83,46 @@ private:
     void sendProbe();
     void publishStatus();
     void releaseWaitingState();
+    void followLead(const ExamState& state);
+    void beginTakeover(const ExamState& state);
+    void finishTakeover();
+    void sendState(const ExamState& state);
+    std::optional<ExamState> endOnOtherLead() const;
 
     LinkOptions m_options;
     std::unique_ptr<Transport> m_transport;
     Clock m_clock;
     QString m_version;
     bool m_up = false;
+    const qint64 m_leadId;
     qint64 m_lastSequence = 0;
+    std::optional<qint64> m_stateLead;   // the office of the last state taken
     std::optional<ExamState> m_published;  // the lead's last state, sent again on reconnection
     std::optional<ExamState> m_held;       // a lead's state from before it heard the broker
     bool m_heardBroker = false;
     QTimer m_settling;
     QString m_shows;
+    // The clock of the office whose state the room shows, and of another
+    // office that answers (one that has taken over, or is about to).
     ClockOffsetEstimator m_offset;
-    qint64 m_probeId = 0;
+    std::optional<qint64> m_offsetLead;
+    ClockOffsetEstimator m_otherOffset;
+    qint64 m_otherLead = 0;
+    std::optional<ExamState> m_followed;  // a room's running state, for the end it reports
+    // Probes sent and not yet answered, by their unpredictable ids: only an
+    // answer to one of them counts, once.
+    std::map<qint64, qint64> m_pendingProbes;  // id -> t1
     int m_probesLeft = 0;
     QTimer m_probeTimer;
     QTimer m_roundTimer;
     std::optional<ExamState> m_waiting;  // a room's state that needs the offset to be shown
     QTimer m_offsetWait;
     bool m_offsetWaitOver = false;
+    // A new office's takeover of a running exam: the state found, the ends
+    // the rooms report on this office's clock.
+    std::optional<ExamState> m_takeover;
+    std::vector<qint64> m_reportedEnds;
+    QTimer m_takeoverWait;
 };
 
 }  // namespace exam_link

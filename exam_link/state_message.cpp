@@ -9,10 +9,6 @@ namespace exam_link {
 
 namespace {
 
-// Integers travel as JSON numbers; any integer a message carries (UTC ms, a
-// sequence) fits a double exactly below 2^53.
-constexpr double maxExactInteger = 9007199254740992.0;
-
 struct Reader {
     const QJsonObject& object;
     QString reason;
@@ -31,10 +27,15 @@ struct Reader {
         if (!has(key, QJsonValue::Double))
             return false;
         const double value = object.value(QLatin1String(key)).toDouble();
-        if (std::floor(value) != value || std::fabs(value) > maxExactInteger)
+        if (std::floor(value) != value || std::fabs(value) > static_cast<double>(maxExactInteger))
             return fail(QStringLiteral("field '%1' is not an integer").arg(QLatin1String(key)));
         out = static_cast<qint64>(value);
         return true;
+    }
+    // A field newer than the format's first version: absent leaves `out` as it is.
+    bool optionalInteger(const char* key, qint64& out)
+    {
+        return object.value(QLatin1String(key)).isUndefined() || integer(key, out);
     }
     bool number(const char* key, double& out)
     {
@@ -127,10 +128,14 @@ QByteArray encodeState(const ExamState& state)
         object.insert(QStringLiteral("endsAt"), static_cast<double>(state.endsAtMs));
     if (state.phase == ExamPhase::Paused)
         object.insert(QStringLiteral("msLeft"), static_cast<double>(state.msLeft));
+    if (state.lead != 0)
+        object.insert(QStringLiteral("lead"), static_cast<double>(state.lead));
+    if (state.takeover)
+        object.insert(QStringLiteral("takeover"), true);
     return compact(object);
 }
 
-Decoded<ExamState> decodeState(const QByteArray& bytes, qint64 nowMs)
+Decoded<ExamState> decodeState(const QByteArray& bytes)
 {
     QString reason;
     const std::optional<QJsonObject> object = openMessage(bytes, reason);
@@ -141,8 +146,10 @@ Decoded<ExamState> decodeState(const QByteArray& bytes, qint64 nowMs)
     QString name;
     qint64 minutes = 0;
     if (!read.text("state", name) || !read.integer("minutes", minutes) ||
-        !read.integer("seq", state.sequence) || !read.integer("sentAt", state.sentAtMs))
+        !read.integer("seq", state.sequence) || !read.integer("sentAt", state.sentAtMs) ||
+        !read.optionalInteger("lead", state.lead))
         return {std::nullopt, read.reason};
+    state.takeover = object->value(QStringLiteral("takeover")).toBool(false);
     const std::optional<ExamPhase> phase = phaseFromName(name);
     if (!phase)
         return {std::nullopt, QStringLiteral("unknown state '%1'").arg(name.left(20))};
@@ -154,13 +161,13 @@ Decoded<ExamState> decodeState(const QByteArray& bytes, qint64 nowMs)
     if (state.phase == ExamPhase::Running) {
         if (!read.integer("endsAt", state.endsAtMs))
             return {std::nullopt, read.reason};
-        if (std::llabs(state.endsAtMs - nowMs) > maxEndDistanceMs)
-            return {std::nullopt, QStringLiteral("end time %1 s away, more than %2 minutes")
-                                      .arg((state.endsAtMs - nowMs) / 1000)
-                                      .arg(maxMinutes)};
-        if (state.endsAtMs - nowMs > state.minutes * 60000LL + 60000)
-            return {std::nullopt, QStringLiteral("end time further away than the %1 minutes set")
+        const qint64 runLeft = state.endsAtMs - state.sentAtMs;
+        if (runLeft > state.minutes * 60000LL + endSlackMs)
+            return {std::nullopt, QStringLiteral("end time further from its sending than the %1 minutes set")
                                       .arg(state.minutes)};
+        if (runLeft < -endSlackMs)
+            return {std::nullopt, QStringLiteral("running, but its end was %1 s before it was sent")
+                                      .arg(-runLeft / 1000)};
     }
     if (state.phase == ExamPhase::Paused) {
         if (!read.integer("msLeft", state.msLeft))
@@ -181,7 +188,9 @@ QByteArray encodeStatus(const RoomStatus& status)
                                {"offset", status.offsetMs},
                                {"rtt", status.roundTripMs},
                                {"version", status.version},
-                               {"sentAt", static_cast<double>(status.sentAtMs)}});
+                               {"sentAt", static_cast<double>(status.sentAtMs)},
+                               {"lead", static_cast<double>(status.lead)},
+                               {"endsAt", static_cast<double>(status.endsAtMs)}});
 }
 
 Decoded<RoomStatus> decodeStatus(const QByteArray& bytes)
@@ -195,7 +204,8 @@ Decoded<RoomStatus> decodeStatus(const QByteArray& bytes)
     if (!read.text("room", status.room) || !read.has("online", QJsonValue::Bool) ||
         !read.text("shows", status.shows) || !read.number("offset", status.offsetMs) ||
         !read.number("rtt", status.roundTripMs) || !read.text("version", status.version) ||
-        !read.integer("sentAt", status.sentAtMs))
+        !read.integer("sentAt", status.sentAtMs) || !read.optionalInteger("lead", status.lead) ||
+        !read.optionalInteger("endsAt", status.endsAtMs))
         return {std::nullopt, read.reason};
     status.online = object->value(QStringLiteral("online")).toBool();
     return {status, {}};
@@ -209,6 +219,7 @@ QByteArray encodeProbe(const ClockProbe& probe, bool answer)
     if (answer) {
         object.insert(QStringLiteral("t2"), static_cast<double>(probe.receivedMs));
         object.insert(QStringLiteral("t3"), static_cast<double>(probe.repliedMs));
+        object.insert(QStringLiteral("lead"), static_cast<double>(probe.lead));
     }
     return compact(object);
 }
@@ -223,7 +234,8 @@ Decoded<ClockProbe> decodeProbe(const QByteArray& bytes, bool answer)
     ClockProbe probe;
     if (!read.integer("id", probe.id) || !read.integer("t1", probe.requestMs))
         return {std::nullopt, read.reason};
-    if (answer && (!read.integer("t2", probe.receivedMs) || !read.integer("t3", probe.repliedMs)))
+    if (answer && (!read.integer("t2", probe.receivedMs) || !read.integer("t3", probe.repliedMs) ||
+                   !read.optionalInteger("lead", probe.lead)))
         return {std::nullopt, read.reason};
     return {probe, {}};
 }

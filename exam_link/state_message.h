@@ -9,15 +9,22 @@
 #include <QString>
 #include <optional>
 
+#include "minutes.h"
+
 namespace exam_link {
 
+// Version 1 throughout: fields added since (the office's id) are optional,
+// so a timer that does not know a field still reads the message.
 inline constexpr int formatVersion = 1;
 inline constexpr qsizetype maxMessageBytes = 4096;
-inline constexpr int minMinutes = 1;
-inline constexpr int maxMinutes = 180;
-// How far from the receiver's clock an end time may lie: the longest exam,
-// plus a minute for clocks that are off.
-inline constexpr qint64 maxEndDistanceMs = (maxMinutes + 1) * 60 * 1000LL;
+using countdown::maxMinutes;
+using countdown::minMinutes;
+// An end time lies at most the minutes set after the moment the office
+// sent it, on the office's own clock, with this much to spare.
+inline constexpr qint64 endSlackMs = 60 * 1000;
+// The largest whole number a message carries exactly (JSON numbers are
+// doubles): sequences and random ids stay below it.
+inline constexpr qint64 maxExactInteger = (1LL << 53) - 1;
 
 enum class ExamPhase { Set, Running, Paused, Ended };
 
@@ -28,8 +35,15 @@ struct ExamState {
     int minutes = 30;      // the setting
     qint64 endsAtMs = 0;   // Running: UTC ms on the lead's clock when the run reaches zero
     qint64 msLeft = 0;     // Paused: the time left
-    qint64 sequence = 0;   // grows with every message of the lead, across restarts
+    qint64 sequence = 0;   // grows with every message of one lead
     qint64 sentAtMs = 0;   // UTC ms on the lead's clock
+    // The office that sent it, a random number new at every start (0: an
+    // office that does not say). The times above are on this office's clock.
+    qint64 lead = 0;
+    // A new office's first word on a running exam it took over: the times are
+    // still those of the office before it, which the rooms keep; they measure
+    // the new office's clock and tell it where the end lies on it.
+    bool takeover = false;
     friend bool operator==(const ExamState&, const ExamState&) = default;
 };
 
@@ -40,20 +54,26 @@ struct Decoded {
 };
 
 QByteArray encodeState(const ExamState& state);
-// `nowMs`: the receiver's UTC clock, corrected by its offset to the lead when known.
-Decoded<ExamState> decodeState(const QByteArray& bytes, qint64 nowMs);
+// Checked on the office's own time line only (its end against its sending
+// time): a receiver's clock may be off by any amount before it has measured
+// the office's.
+Decoded<ExamState> decodeState(const QByteArray& bytes);
 
 // What a room tells the office about itself, retained on its status topic.
 // The broker publishes the offline one as the room's last will.
 struct RoomStatus {
     QString room;
-    QString screen;            // which of the room's windows: from the topic, never the payload
     bool online = false;
     QString shows;             // the clock as drawn and the phase, e.g. "00:29:59 running"
     double offsetMs = 0;       // lead's clock minus the room's
     double roundTripMs = -1;   // of the sample the offset comes from; -1: not measured yet
     QString version;
     qint64 sentAtMs = 0;
+    // The office whose clock the room has measured, and where the exam's end
+    // lies on that clock as the room counts it (0: not running or not measured).
+    qint64 lead = 0;
+    qint64 endsAtMs = 0;
+    QString screen;  // which of the room's windows: from the topic, never the payload
     friend bool operator==(const RoomStatus&, const RoomStatus&) = default;
 };
 
@@ -67,6 +87,7 @@ struct ClockProbe {
     qint64 requestMs = 0;  // t1, room's clock
     qint64 receivedMs = 0; // t2, lead's clock (the answer only)
     qint64 repliedMs = 0;  // t3, lead's clock (the answer only)
+    qint64 lead = 0;       // the answering office (the answer only)
     friend bool operator==(const ClockProbe&, const ClockProbe&) = default;
 };
 

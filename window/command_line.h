@@ -10,6 +10,7 @@
 
 #include "exam_options.h"
 #include "link_options.h"
+#include "minutes.h"
 
 struct CommandLine {
     int minutes = 30;         // the scroll bar's position at start-up
@@ -25,8 +26,8 @@ struct CommandLine {
     QString output;
     bool runs() const { return exitCode < 0; }
 
-    static constexpr int minMinutes = 1;
-    static constexpr int maxMinutes = 180;
+    static constexpr int minMinutes = countdown::minMinutes;
+    static constexpr int maxMinutes = countdown::maxMinutes;
     static constexpr int badUsage = 2;
 };
 

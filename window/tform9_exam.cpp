@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <cmath>
 
+#include "adoption.h"
 #include "exam_link.h"
 #include "shown_log.h"
 #include "tform9.h"
@@ -62,23 +63,19 @@ void TForm9::adoptExamState(const ExamState& state)
         m_examState = state;
     const QSignalBlocker quiet(sbSetClock);
     m_adopting = true;
-    // The lead's clock minus ours: a time on the lead's clock is that much
-    // earlier on ours.
-    const double offsetSeconds = m_link->offsetMs() / 1000.0;
     const countdown::RunState before = m_engine.runState();
     sbSetClock->setValue(state.minutes);
-    switch (state.phase) {
-    case ExamPhase::Set:
-        m_engine.adoptSetting(state.minutes);
+    const exam_link::Adoption adoption =
+        exam_link::adoptionFor(state, m_link->offsetMs(), wallClockSeconds());
+    switch (adoption.kind) {
+    case exam_link::Adoption::Kind::Setting:
+        m_engine.adoptSetting(adoption.minutes);
         break;
-    case ExamPhase::Running:
-        m_engine.adoptRun(state.endsAtMs / 1000.0 - offsetSeconds);
+    case exam_link::Adoption::Kind::Run:
+        m_engine.adoptRun(adoption.endSeconds);
         break;
-    case ExamPhase::Paused:
-        m_engine.adoptPause(state.msLeft / 1000.0);
-        break;
-    case ExamPhase::Ended:
-        m_engine.adoptRun(state.sentAtMs / 1000.0 - offsetSeconds);
+    case exam_link::Adoption::Kind::Pause:
+        m_engine.adoptPause(adoption.secondsLeft);
         break;
     }
     const countdown::RunState after = m_engine.runState();

@@ -8,6 +8,8 @@
 #include <QScrollBar>
 
 #include <cmath>
+
+#include "minutes.h"
 #include <cstring>
 
 #include "app_resources.h"
@@ -173,7 +175,7 @@ void TForm9::buildLayout()
                                      Qt::green, Panel3),
                        "txtWebAddr");
     sbSetClock = named(new QScrollBar(Qt::Horizontal, Panel3), "sbSetClock");
-    sbSetClock->setRange(1, 180);
+    sbSetClock->setRange(countdown::minMinutes, countdown::maxMinutes);
     sbSetClock->setValue(m_settings.minutes);
     sbSetClock->setSingleStep(1);
     sbSetClock->setPageStep(1);

@@ -177,4 +177,47 @@ TEST(AdoptTest, SettingStopsTheRunAndShowsTheMinutes)
     EXPECT_EQ(room.host.shownValue(), 45 * 60);
 }
 
+// PAUSE clicked a few ms after a second's boundary, before the office's poll
+// has counted that second (or, on a busy machine, two seconds): the office
+// and a room that takes the pause over show the same second while paused
+// and after RESUME.
+class PauseAfterBoundary : public ::testing::TestWithParam<int> {};
+
+TEST_P(PauseAfterBoundary, OfficeAndRoomShowTheSameSecond)
+{
+    const int lateMs = GetParam();
+    Timer office;
+    Timer room;
+    office.engine.startRun();
+    room.engine.adoptRun(office.engine.runEndSeconds());
+    office.host.advance(990);  // the polls so far count nothing
+    room.host.advance(990);
+    office.host.busy(10 + lateMs);  // past the boundary, the poll not yet run
+    room.host.advance(10 + lateMs);
+    office.engine.togglePause();
+    room.engine.adoptPause(office.engine.secondsLeft());
+    const int expected = 1800 - (1000 + lateMs) / 1000;
+    EXPECT_EQ(office.host.shownValue(), expected);
+    EXPECT_EQ(room.host.shownValue(), expected);
+    office.host.advance(7'000);
+    room.host.advance(7'000);
+    EXPECT_EQ(office.host.shownValue(), room.host.shownValue());
+    office.engine.togglePause();
+    room.engine.adoptRun(office.engine.runEndSeconds());
+    // Read half-way between the office's boundaries, for ten seconds.
+    const double fraction = office.engine.secondsLeft() - std::floor(office.engine.secondsLeft());
+    const auto toMiddle = static_cast<std::int64_t>(std::llround(fraction * 1000)) + 500;
+    office.host.advance(toMiddle % 1000);
+    room.host.advance(toMiddle % 1000);
+    for (int second = 0; second < 10; ++second) {
+        EXPECT_EQ(office.host.shownValue(), room.host.shownValue()) << "second " << second;
+        office.host.advance(1000);
+        room.host.advance(1000);
+    }
+}
+
+// 0 to 15 ms after the boundary, and a machine busy for two seconds more.
+INSTANTIATE_TEST_SUITE_P(MsAfterBoundary, PauseAfterBoundary,
+                         ::testing::Values(0, 1, 2, 5, 9, 10, 12, 15, 2'004));
+
 }  // namespace

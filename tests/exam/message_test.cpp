@@ -74,9 +74,10 @@ void MessageTest::stateComesBackTheSame()
     state.msLeft = msLeft;
     state.sequence = now + 17;
     state.sentAtMs = now;
+    state.lead = 4'503'599'627'370'497;  // random ids use 53 bits: exact in JSON
     const QByteArray bytes = encodeState(state);
     QVERIFY(bytes.size() < 200);
-    const Decoded<ExamState> back = decodeState(bytes, now);
+    const Decoded<ExamState> back = decodeState(bytes);
     QVERIFY2(back.value.has_value(), qPrintable(back.reason));
     QCOMPARE(*back.value, state);
 }
@@ -117,10 +118,12 @@ void MessageTest::badStateIsRefused_data()
     QTest::newRow("minutes null") << with("minutes", QJsonValue::Null) << "wrong type";
     QTest::newRow("minutes as object") << with("minutes", QJsonObject{{"m", 90}}) << "wrong type";
     QTest::newRow("no end time") << with("endsAt", gone) << "missing field 'endsAt'";
-    QTest::newRow("end time far future") << with("endsAt", double(now) + far) << "more than 180 minutes";
-    QTest::newRow("end time far past") << with("endsAt", double(now) - far) << "more than 180 minutes";
+    // Judged against the office's own sending time, never the receiver's clock.
+    QTest::newRow("end time far future") << with("endsAt", double(now) + far) << "further from its sending than the 90";
+    QTest::newRow("end time far past") << with("endsAt", double(now) - far) << "before it was sent";
     QTest::newRow("end time beyond the minutes set")
-        << with("endsAt", double(now) + 100 * 60'000) << "further away than the 90";
+        << with("endsAt", double(now) + 92 * 60'000) << "further from its sending than the 90";
+    QTest::newRow("lead as text") << with("lead", "x") << "'lead' has the wrong type";
     QTest::newRow("end time 1e300") << with("endsAt", 1e300) << "not an integer";
     QTest::newRow("no sequence") << with("seq", gone) << "missing field 'seq'";
     QTest::newRow("sequence as text") << with("seq", "7") << "wrong type";
@@ -138,7 +141,7 @@ void MessageTest::badStateIsRefused()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, reason);
-    const Decoded<ExamState> decoded = decodeState(bytes, now);
+    const Decoded<ExamState> decoded = decodeState(bytes);
     QVERIFY(!decoded.value.has_value());
     QVERIFY2(decoded.reason.contains(reason), qPrintable(decoded.reason));
     QVERIFY(decoded.reason.size() < 200);
@@ -162,7 +165,7 @@ void MessageTest::randomBytesAndMutationsNeverPassOutOfRange()
             for (int flips = random.bounded(1, 4); flips > 0; --flips)
                 bytes[random.bounded(bytes.size())] = char(random.bounded(32, 127));
         }
-        const Decoded<ExamState> decoded = decodeState(bytes, now);
+        const Decoded<ExamState> decoded = decodeState(bytes);
         if (!decoded.value) {
             QVERIFY(!decoded.reason.isEmpty());
             continue;
@@ -171,7 +174,8 @@ void MessageTest::randomBytesAndMutationsNeverPassOutOfRange()
         const ExamState& s = *decoded.value;
         QVERIFY(s.minutes >= minMinutes && s.minutes <= maxMinutes);
         if (s.phase == ExamPhase::Running)
-            QVERIFY(qAbs(s.endsAtMs - now) <= maxEndDistanceMs);
+            QVERIFY(s.endsAtMs - s.sentAtMs <= s.minutes * 60'000LL + endSlackMs &&
+                    s.endsAtMs - s.sentAtMs >= -endSlackMs);
         if (s.phase == ExamPhase::Paused)
             QVERIFY(s.msLeft >= 0 && s.msLeft <= s.minutes * 60'000LL);
     }
@@ -182,7 +186,7 @@ void MessageTest::randomBytesAndMutationsNeverPassOutOfRange()
 void MessageTest::statusComesBackTheSame()
 {
     RoomStatus status{QStringLiteral("room12"), true, QStringLiteral("00:29:59 running"), -6998.5,
-                      12.25, QStringLiteral("1.0.0"), now};
+                      12.25, QStringLiteral("1.0.0"), now, 4'503'599'627'370'497, now + 60'000};
     const Decoded<RoomStatus> back = decodeStatus(encodeStatus(status));
     QVERIFY2(back.value.has_value(), qPrintable(back.reason));
     QCOMPARE(*back.value, status);

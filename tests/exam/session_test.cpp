@@ -5,6 +5,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "adoption.h"
 #include "session.h"
 #include "topics.h"
 
@@ -82,17 +83,26 @@ ExamState runEndingIn(qint64 ms, qint64 sequence, qint64 now)
 }
 
 // The lead at `leadAheadMs` answers the room's latest probe; each way takes 3 ms.
-void answerLatestProbe(Side& room, qint64 leadAheadMs)
+void answerLatestProbe(Side& room, qint64 leadAheadMs, qint64 lead = 0)
 {
     const QString probeTopic = topics::probe(QStringLiteral("hall-b"), room.session->room());
     QTRY_VERIFY_WITH_TIMEOUT(!room.sentTo(probeTopic).empty(), 2000);
     const Published probe = room.sentTo(probeTopic).back();
     const qint64 leadNow = room.clockMs + leadAheadMs + 3;
-    const std::optional<Reply> answer =
-        Session::answerProbe(QStringLiteral("hall-b"), probe.topic, probe.payload, leadNow, leadNow);
+    const std::optional<Reply> answer = Session::answerProbe(
+        QStringLiteral("hall-b"), probe.topic, probe.payload, leadNow, leadNow, lead);
     QVERIFY(answer);
     room.clockMs += 6;
     room.transport->arrive(answer->topic, answer->payload, room.clockMs);
+}
+
+// Where the room's engine puts the end of what it heard, in ms on the true
+// time line, for a room whose clock is `roomMinusTrue` off.
+qint64 roomsEndOnTrueTime(const ExamState& state, const Side& room, qint64 roomMinusTrue)
+{
+    const Adoption adoption =
+        adoptionFor(state, room.session->offsetMs(), room.clockMs / 1000.0);
+    return std::llround(adoption.endSeconds * 1000) - roomMinusTrue;
 }
 
 }  // namespace
@@ -107,6 +117,13 @@ private slots:
     void roomShowsARunOnlyWithItsOffsetOrAfterAShortWait();
     void restartedLeadTakesTheRunningExamOver();
     void leadStartingAtOnceWaitsForTheBrokersState();
+    void roomWithAnyClockShowsTheOfficesTime_data();
+    void roomWithAnyClockShowsTheOfficesTime();
+    void roomWithAFarClockWaitsForTheOffice();
+    void onlyAnswersToOwnProbesCount();
+    void farOffsetTakenWhenConfirmed();
+    void replacedOfficeKeepsTheRoomsEnd_data();
+    void replacedOfficeKeepsTheRoomsEnd();
 };
 
 void SessionTest::leadNumbersOnAndRepublishesAfterACut()
@@ -118,8 +135,8 @@ void SessionTest::leadNumbersOnAndRepublishesAfterACut()
     lead.session->publishState(runEndingIn(3'600'000, 0, t0));  // same millisecond
     auto states = lead.sentTo(stateTopic);
     QCOMPARE(states.size(), 2u);
-    const qint64 first = decodeState(states[0].payload, t0).value->sequence;
-    QCOMPARE(decodeState(states[1].payload, t0).value->sequence, first + 1);
+    const qint64 first = decodeState(states[0].payload).value->sequence;
+    QCOMPARE(decodeState(states[1].payload).value->sequence, first + 1);
     QVERIFY(states[0].retained);
 
     lead.transport->down();
@@ -133,7 +150,7 @@ void SessionTest::leadNumbersOnAndRepublishesAfterACut()
     lead.transport->up();
     states = lead.sentTo(stateTopic);
     QCOMPARE(states.size(), 3u);
-    const Decoded<ExamState> sentAfter = decodeState(states[2].payload, lead.clockMs);
+    const Decoded<ExamState> sentAfter = decodeState(states[2].payload);
     QVERIFY(sentAfter.value);
     QCOMPARE(sentAfter.value->phase, ExamPhase::Paused);
     QCOMPARE(sentAfter.value->msLeft, 3'580'000);
@@ -263,19 +280,43 @@ void SessionTest::roomShowsARunOnlyWithItsOffsetOrAfterAShortWait()
     }
 }
 
+// A new office (restarted, or on another PC) that finds an exam running asks
+// the rooms where its end lies on its own clock, numbers on from the state it
+// found, and shows what the rooms show.
 void SessionTest::restartedLeadTakesTheRunningExamOver()
 {
     Side lead(Role::Lead, "office", t0);
     QSignalSpy heard(lead.session.get(), &ExamLink::stateArrived);
     lead.transport->up();
     QVERIFY(lead.sentTo(stateTopic).empty());  // a new lead publishes nothing by itself
-    const qint64 before = t0 + 60'000;  // the crashed lead's clock ran ahead of this one's
-    lead.transport->arrive(stateTopic, encodeState(runEndingIn(1'000'000, before, t0)), t0);
-    QCOMPARE(heard.size(), 1);
-    QTest::qWait(Session::settleMs + 200);
-    QVERIFY(lead.sentTo(stateTopic).empty());
-    lead.session->publishState(runEndingIn(1'000'000, 0, t0));
-    QCOMPARE(decodeState(lead.sentTo(stateTopic).back().payload, t0).value->sequence, before + 1);
+    const qint64 before = t0 + 60'000;
+    ExamState found = runEndingIn(1'000'000, before, t0);
+    found.lead = 77;
+    lead.transport->arrive(stateTopic, encodeState(found), t0);
+    QCOMPARE(heard.size(), 0);  // nothing shown before the rooms have said
+    const ExamState ask = *decodeState(lead.sentTo(stateTopic).back().payload).value;
+    QVERIFY(ask.takeover);
+    QCOMPARE(ask.endsAtMs, found.endsAtMs);
+    QCOMPARE(ask.sequence, before + 1);
+    QCOMPARE(ask.lead, lead.session->leadId());
+    // Two rooms put the end 5 min later on this office's clock; one lies.
+    for (const qint64 end : {found.endsAtMs + 300'000, found.endsAtMs + 300'004, t0 + 3'000'000}) {
+        RoomStatus status;
+        status.online = true;
+        status.lead = lead.session->leadId();
+        status.endsAtMs = end;
+        status.version = QStringLiteral("1.0.0");
+        lead.transport->arrive(topics::status(QStringLiteral("hall-b"), QStringLiteral("room12"),
+                                              QString::number(end)),
+                               encodeStatus(status), t0);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(heard.size(), 1, Session::takeoverWaitMs + 1000);
+    const ExamState taken = heard[0][0].value<ExamState>();
+    QCOMPARE(taken.endsAtMs, found.endsAtMs + 300'004);
+    const ExamState sent = *decodeState(lead.sentTo(stateTopic).back().payload).value;
+    QVERIFY(!sent.takeover);
+    QCOMPARE(sent.endsAtMs, taken.endsAtMs);
+    QCOMPARE(sent.sequence, before + 2);
     // Its own message comes back from the broker: not taken as news.
     lead.transport->arrive(stateTopic, lead.sentTo(stateTopic).back().payload, t0);
     QCOMPARE(heard.size(), 1);
@@ -292,14 +333,223 @@ void SessionTest::leadStartingAtOnceWaitsForTheBrokersState()
         lead.transport->up();
         if (examRunning)
             lead.transport->arrive(stateTopic, encodeState(runEndingIn(700'000, t0 - 5, t0)), t0);
-        QVERIFY(lead.sentTo(stateTopic).empty());
         QTest::qWait(Session::settleMs + 200);
-        QCOMPARE(heard.size(), examRunning ? 1 : 0);
-        QCOMPARE(lead.sentTo(stateTopic).size(), examRunning ? 0u : 1u);
-        if (!examRunning)
-            QCOMPARE(decodeState(lead.sentTo(stateTopic)[0].payload, t0).value->endsAtMs,
+        if (examRunning) {
+            // No room answers: the run found is taken as it stands.
+            QTRY_COMPARE_WITH_TIMEOUT(heard.size(), 1, Session::takeoverWaitMs + 1000);
+            QCOMPARE(heard[0][0].value<ExamState>().endsAtMs, t0 + 700'000);
+        } else {
+            QCOMPARE(heard.size(), 0);
+            QCOMPARE(lead.sentTo(stateTopic).size(), 1u);
+            QCOMPARE(decodeState(lead.sentTo(stateTopic)[0].payload).value->endsAtMs,
                      t0 + 1'800'000);
+        }
     }
+}
+
+// A room whose clock is off by any amount joins a set, running, paused or
+// ended exam and puts its end where the office's is, once the office has
+// answered its first probe; nothing is judged on its uncorrected clock.
+void SessionTest::roomWithAnyClockShowsTheOfficesTime_data()
+{
+    QTest::addColumn<qint64>("roomMinusTrue");
+    QTest::addColumn<int>("phase");
+    for (const auto& [name, shift] : {std::pair{"2 h behind", -7'200'000LL},
+                                      std::pair{"5 min behind", -300'000LL},
+                                      std::pair{"5 min ahead", 300'000LL},
+                                      std::pair{"3 days ahead", 3 * 86'400'000LL}}) {
+        for (const ExamPhase phase : {ExamPhase::Running, ExamPhase::Paused, ExamPhase::Ended,
+                                      ExamPhase::Set})
+            QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(name), phaseName(phase))))
+                << shift << int(phase);
+    }
+}
+
+void SessionTest::roomWithAnyClockShowsTheOfficesTime()
+{
+    QFETCH(qint64, roomMinusTrue);
+    QFETCH(int, phase);
+    Side room(Role::Follow, "room12", t0 + roomMinusTrue);
+    QSignalSpy heard(room.session.get(), &ExamLink::stateArrived);
+    room.transport->up();
+    // The office (on true time) sent its state 3 s before the room joined.
+    ExamState state = runEndingIn(1'797'000, 40, t0);
+    state.minutes = 30;
+    state.sentAtMs = t0 - 3000;
+    state.phase = ExamPhase(phase);
+    state.msLeft = 1'500'000;
+    state.lead = 91;
+    room.transport->arrive(stateTopic, encodeState(state), room.clockMs);
+    const bool needsClock = state.phase == ExamPhase::Running;
+    QCOMPARE(heard.size(), needsClock ? 0 : 1);
+    answerLatestProbe(room, -roomMinusTrue, 91);
+    QCOMPARE(heard.size(), 1);
+    QCOMPARE(room.session->offsetMs(), double(-roomMinusTrue));
+    const ExamState shown = heard[0][0].value<ExamState>();
+    const Adoption adoption = adoptionFor(shown, room.session->offsetMs(), room.clockMs / 1000.0);
+    if (needsClock)
+        QCOMPARE(roomsEndOnTrueTime(shown, room, roomMinusTrue), t0 + 1'797'000);
+    if (state.phase == ExamPhase::Ended)
+        QVERIFY(adoption.kind == Adoption::Kind::Run && adoption.endSeconds <= room.clockMs / 1000.0);
+    if (state.phase == ExamPhase::Paused)
+        QCOMPARE(adoption.secondsLeft, 1500.0);
+}
+
+// Without an answer, a room shows a run on its own clock only where that
+// clock puts it inside the run as set; a clock far off waits for the office.
+void SessionTest::roomWithAFarClockWaitsForTheOffice()
+{
+    Side room(Role::Follow, "room12", t0 - 7'200'000);
+    QSignalSpy heard(room.session.get(), &ExamLink::stateArrived);
+    room.transport->up();
+    room.transport->arrive(stateTopic, encodeState(runEndingIn(900'000, 40, t0)), room.clockMs);
+    QTest::qWait(Session::offsetWaitMs + 300);
+    QCOMPARE(heard.size(), 0);
+    answerLatestProbe(room, 7'200'000);
+    QCOMPARE(heard.size(), 1);
+    QCOMPARE(roomsEndOnTrueTime(heard[0][0].value<ExamState>(), room, -7'200'000), t0 + 900'000);
+}
+
+// The room's next probe after the `seen` ones, waited for.
+std::optional<Published> nextProbe(Side& room, size_t& seen)
+{
+    const QString probeTopic = topics::probe(QStringLiteral("hall-b"), room.session->room());
+    for (int waited = 0; room.sentTo(probeTopic).size() <= seen && waited < 3000; waited += 10)
+        QTest::qWait(10);
+    if (room.sentTo(probeTopic).size() <= seen)
+        return std::nullopt;
+    seen = room.sentTo(probeTopic).size();
+    return room.sentTo(probeTopic).back();
+}
+
+// Only an answer to a probe this window sent, not answered yet, with its
+// own request time and in time, counts; offsets beyond a year are refused;
+// an offset far from the current one counts only once a second answer agrees.
+void SessionTest::onlyAnswersToOwnProbesCount()
+{
+    Side room(Role::Follow, "room12", t0);
+    const QString answerTopic = topics::answer(QStringLiteral("hall-b"), QStringLiteral("room12"));
+    room.transport->up();
+    answerLatestProbe(room, 2000);
+    QCOMPARE(room.session->offsetMs(), 2000.0);
+    size_t seen = 1;
+    const auto answerTo = [&](const Published& probe, qint64 leadAheadMs, qint64 idShift,
+                              qint64 t1Shift) {
+        ClockProbe p = *decodeProbe(probe.payload, false).value;
+        p.id += idShift;
+        p.requestMs += t1Shift;
+        p.receivedMs = p.repliedMs = room.clockMs + leadAheadMs + 3;
+        return encodeProbe(p, true);
+    };
+    struct Forgery {
+        const char* name;
+        qint64 leadAheadMs, idShift, t1Shift, arriveAfterMs;
+        bool freshProbe;  // the forgery spends the probe it answers
+    };
+    const std::optional<Published> shared = nextProbe(room, seen);
+    QVERIFY(shared);
+    for (const Forgery& f : {Forgery{"an invented id", -1'200'000, 2, 0, 6, false},
+                             Forgery{"its request time moved", -1'200'000, 0, -500, 6, false},
+                             Forgery{"later than the timeout", -1'200'000, 0, 0,
+                                     Session::probeTimeoutMs + 1, true},
+                             Forgery{"more than a year off", 400LL * 86'400'000, 0, 0, 6, true}}) {
+        const std::optional<Published> probe = f.freshProbe ? nextProbe(room, seen) : shared;
+        QVERIFY2(probe, f.name);
+        const QByteArray forged = answerTo(*probe, f.leadAheadMs, f.idShift, f.t1Shift);
+        room.transport->arrive(answerTopic, forged, room.clockMs + f.arriveAfterMs);
+        QVERIFY2(room.session->offsetMs() == 2000.0, f.name);
+    }
+    // A real answer 20 minutes off is held; replayed, it confirms nothing;
+    // and its probe is spent.
+    const QByteArray farAnswer = answerTo(*shared, -1'200'000, 0, 0);
+    room.transport->arrive(answerTopic, farAnswer, room.clockMs + 6);
+    QCOMPARE(room.session->offsetMs(), 2000.0);
+    room.transport->arrive(answerTopic, farAnswer, room.clockMs + 6);
+    QCOMPARE(room.session->offsetMs(), 2000.0);
+    room.transport->arrive(answerTopic, answerTo(*shared, -1'200'000, 0, 0), room.clockMs + 7);
+    QCOMPARE(room.session->offsetMs(), 2000.0);
+}
+
+// The office's clock moved (or a second answer agrees): the far offset is
+// taken once confirmed by a second, independent answer.
+void SessionTest::farOffsetTakenWhenConfirmed()
+{
+    Side room(Role::Follow, "room12", t0);
+    const QString probeTopic = topics::probe(QStringLiteral("hall-b"), QStringLiteral("room12"));
+    room.transport->up();
+    answerLatestProbe(room, 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(room.sentTo(probeTopic).size() >= 2, 2000);
+    answerLatestProbe(room, 302'000);
+    QCOMPARE(room.session->offsetMs(), 2000.0);
+    QTRY_VERIFY_WITH_TIMEOUT(room.sentTo(probeTopic).size() >= 3, 2000);
+    answerLatestProbe(room, 302'000);
+    QCOMPARE(room.session->offsetMs(), 302'000.0);
+}
+
+// An office replaced mid-exam by a PC whose clock is 5 minutes ahead: the
+// rooms measure its clock at once, keep the exam's end, and the new office
+// numbers on; whatever sequence the old office left, the new one is taken.
+void SessionTest::replacedOfficeKeepsTheRoomsEnd_data()
+{
+    QTest::addColumn<qint64>("newMinusOld");
+    QTest::addColumn<qint64>("foundSequence");
+    QTest::newRow("new office 5 min ahead") << qint64(300'000) << qint64(1'800'000'000'123);
+    QTest::newRow("new office 2 h behind") << qint64(-7'200'000) << qint64(12);
+    QTest::newRow("absurd sequence left") << qint64(300'000) << maxExactInteger;
+}
+
+void SessionTest::replacedOfficeKeepsTheRoomsEnd()
+{
+    QFETCH(qint64, newMinusOld);
+    QFETCH(qint64, foundSequence);
+    // The room's clock is 7 s behind the old office's.
+    Side room(Role::Follow, "room12", t0 - 7000);
+    QSignalSpy roomHeard(room.session.get(), &ExamLink::stateArrived);
+    room.transport->up();
+    ExamState old = runEndingIn(1'200'000, foundSequence, t0);
+    old.lead = 55;
+    room.transport->arrive(stateTopic, encodeState(old), room.clockMs);
+    answerLatestProbe(room, 7000, 55);
+    QCOMPARE(roomHeard.size(), 1);
+    const qint64 roomsEnd = roomsEndOnTrueTime(old, room, -7000);
+    QCOMPARE(roomsEnd, t0 + 1'200'000);
+
+    Side office(Role::Lead, "office", t0 + newMinusOld);
+    QSignalSpy officeHeard(office.session.get(), &ExamLink::stateArrived);
+    office.transport->up();
+    office.transport->arrive(stateTopic, encodeState(old), office.clockMs);
+    // The broker carries the new office's question to the room.
+    const ExamState ask = *decodeState(office.sentTo(stateTopic).back().payload).value;
+    room.transport->arrive(stateTopic, office.sentTo(stateTopic).back().payload, room.clockMs);
+    QCOMPARE(roomHeard.size(), 1);  // the room keeps its end meanwhile
+    // It measures the new office's clock at once and says where its end lies.
+    QTRY_VERIFY_WITH_TIMEOUT(room.sentTo(topics::probe(QStringLiteral("hall-b"),
+                                                       QStringLiteral("room12"))).size() >= 2, 1000);
+    answerLatestProbe(room, 7000 + newMinusOld, office.session->leadId());
+    const auto statuses = room.sentTo(topics::status(QStringLiteral("hall-b"), QStringLiteral("room12"),
+                                                     QStringLiteral("main")));
+    office.transport->arrive(statuses.back().topic, statuses.back().payload, office.clockMs);
+    QTRY_COMPARE_WITH_TIMEOUT(officeHeard.size(), 1, Session::takeoverWaitMs + 1000);
+    // The new office shows the rooms' end: on its clock, 5 min ahead, it lies
+    // that much later.
+    QCOMPARE(officeHeard[0][0].value<ExamState>().endsAtMs, old.endsAtMs + newMinusOld);
+    const QByteArray final = office.sentTo(stateTopic).back().payload;
+    room.transport->arrive(stateTopic, final, room.clockMs);
+    QCOMPARE(roomHeard.size(), 2);
+    QCOMPARE(room.session->offsetMs(), double(7000 + newMinusOld));
+    QCOMPARE(roomsEndOnTrueTime(roomHeard[1][0].value<ExamState>(), room, -7000), roomsEnd);
+    QVERIFY(ask.sequence != decodeState(final).value->sequence);
+    // The new office pauses: the room takes it, whatever the numbers.
+    office.clockMs += 60'000;
+    room.clockMs += 60'000;
+    ExamState pause;
+    pause.phase = ExamPhase::Paused;
+    pause.minutes = 60;
+    pause.msLeft = 1'140'000;
+    office.session->publishState(pause);
+    room.transport->arrive(stateTopic, office.sentTo(stateTopic).back().payload, room.clockMs);
+    QCOMPARE(roomHeard.size(), 3);
+    QCOMPARE(roomHeard[2][0].value<ExamState>().phase, ExamPhase::Paused);
 }
 
 QTEST_GUILESS_MAIN(SessionTest)
