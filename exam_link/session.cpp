@@ -27,7 +27,7 @@ qint64 randomId()
 }  // namespace
 
 Session::Session(LinkOptions options, std::unique_ptr<Transport> transport, Clock clock,
-                 QString version, QObject* parent)
+                 QString version, TimerFactory timers, QObject* parent)
     : ExamLink(parent), m_options(std::move(options)), m_transport(std::move(transport)),
       m_clock(std::move(clock)), m_version(std::move(version)),
       m_leadId(m_options.role == Role::Lead ? randomId() : 0)
@@ -45,28 +45,27 @@ Session::Session(LinkOptions options, std::unique_ptr<Transport> transport, Cloc
         });
     }
     // The broker sends the retained state right after the subscription.
-    m_settling.setSingleShot(true);
-    m_settling.setInterval(settleMs);
-    connect(&m_settling, &QTimer::timeout, this, [this] {
-        m_heardBroker = true;
-        if (std::optional<ExamState> held = std::exchange(m_held, std::nullopt))
-            publishState(*held);
-    });
-    m_offsetWait.setSingleShot(true);
-    m_offsetWait.setInterval(offsetWaitMs);
-    connect(&m_offsetWait, &QTimer::timeout, this, [this] {
-        m_offsetWaitOver = true;
-        releaseWaitingState();
-    });
-    m_takeoverWait.setSingleShot(true);
-    m_takeoverWait.setInterval(takeoverWaitMs);
-    connect(&m_takeoverWait, &QTimer::timeout, this, &Session::finishTakeover);
-    m_probeTimer.setInterval(probeSpacingMs);
-    connect(&m_probeTimer, &QTimer::timeout, this, &Session::sendProbe);
-    connect(&m_roundTimer, &QTimer::timeout, this, [this] {
-        startProbeRound();
-        publishStatus();
-    });
+    m_settling = timers(
+        [this] {
+            m_heardBroker = true;
+            if (std::optional<ExamState> held = std::exchange(m_held, std::nullopt))
+                publishState(*held);
+        },
+        true);
+    m_offsetWait = timers(
+        [this] {
+            m_offsetWaitOver = true;
+            releaseWaitingState();
+        },
+        true);
+    m_takeoverWait = timers([this] { finishTakeover(); }, true);
+    m_probeTimer = timers([this] { sendProbe(); }, false);
+    m_roundTimer = timers(
+        [this] {
+            startProbeRound();
+            publishStatus();
+        },
+        false);
 }
 
 Session::~Session()
@@ -131,7 +130,7 @@ void Session::publishState(ExamState state)
     }
     // The window acts: a takeover still collecting the rooms' word is over.
     m_takeover.reset();
-    m_takeoverWait.stop();
+    m_takeoverWait->stop();
     sendState(state);
 }
 
@@ -169,8 +168,8 @@ double Session::offsetMs() const
 void Session::onConnection(bool up, const QString& detail)
 {
     m_up = up;
-    if (up && !m_heardBroker && !m_settling.isActive())
-        m_settling.start();
+    if (up && !m_heardBroker && !m_settling->isActive())
+        m_settling->start(settleMs);
     if (up) {
         // A lead that was cut off publishes where its run stands now.
         if (m_options.role == Role::Lead && m_published)
@@ -179,8 +178,8 @@ void Session::onConnection(bool up, const QString& detail)
         if (m_options.role == Role::Follow)
             startProbeRound();
     } else {
-        m_probeTimer.stop();
-        m_roundTimer.stop();
+        m_probeTimer->stop();
+        m_roundTimer->stop();
     }
     emit linkChanged(up, detail);
 }
@@ -248,7 +247,7 @@ void Session::followLead(const ExamState& state)
     if (state.takeover && m_followed) {
         // A new office asks where the end lies on its clock: the room keeps
         // the end it counts to and measures the new office's clock now.
-        if (m_up && !m_probeTimer.isActive())
+        if (m_up && !m_probeTimer->isActive())
             startProbeRound();
         return;
     }
@@ -267,7 +266,7 @@ void Session::followLead(const ExamState& state)
     const bool withoutOffset = !m_offset.estimate();
     // A room that came before the office, or that follows a new one, asks
     // for the clock now rather than show its own clock's second.
-    if (withoutOffset && m_up && !m_probeTimer.isActive())
+    if (withoutOffset && m_up && !m_probeTimer->isActive())
         startProbeRound();
     m_followed = state.phase == ExamPhase::Running ? std::optional(state) : std::nullopt;
     // A running exam read on a clock that may be off from the office's by
@@ -275,14 +274,14 @@ void Session::followLead(const ExamState& state)
     // to the right one would sound. A room waits for its offset.
     if (state.phase == ExamPhase::Running && withoutOffset) {
         m_waiting = state;
-        if (!m_offsetWaitOver && !m_offsetWait.isActive())
-            m_offsetWait.start();
+        if (!m_offsetWaitOver && !m_offsetWait->isActive())
+            m_offsetWait->start(offsetWaitMs);
         if (m_offsetWaitOver)
             releaseWaitingState();
         return;
     }
     m_waiting.reset();
-    m_offsetWait.stop();
+    m_offsetWait->stop();
     emit stateArrived(state);
 }
 
@@ -298,7 +297,7 @@ void Session::releaseWaitingState()
         if (left < -endSlackMs || left > m_waiting->minutes * 60'000LL + endSlackMs)
             return;
     }
-    m_offsetWait.stop();
+    m_offsetWait->stop();
     emit stateArrived(*std::exchange(m_waiting, std::nullopt));
 }
 
@@ -311,7 +310,7 @@ void Session::beginTakeover(const ExamState& state)
     ExamState ask = state;
     ask.takeover = true;
     sendState(ask);
-    m_takeoverWait.start();
+    m_takeoverWait->start(takeoverWaitMs);
 }
 
 void Session::finishTakeover()
@@ -385,15 +384,15 @@ void Session::onAnswer(const QByteArray& payload, qint64 arrivedMs)
 void Session::startProbeRound()
 {
     m_probesLeft = probesPerRound;
-    m_probeTimer.start();
+    m_probeTimer->start(probeSpacingMs);
     sendProbe();  // the first at once: a room that just joined waits for its answer
-    m_roundTimer.start(m_offset.estimate() ? roundIntervalMs : unansweredRoundIntervalMs);
+    m_roundTimer->start(m_offset.estimate() ? roundIntervalMs : unansweredRoundIntervalMs);
 }
 
 void Session::sendProbe()
 {
     if (--m_probesLeft <= 0)
-        m_probeTimer.stop();
+        m_probeTimer->stop();
     if (!m_up)
         return;
     const qint64 now = m_clock();

@@ -12,7 +12,6 @@
 // exam running does not trust its own clock with the end: it asks the rooms,
 // which keep the exam's end, where that end lies on its clock.
 
-#include <QTimer>
 #include <functional>
 #include <map>
 #include <memory>
@@ -20,6 +19,7 @@
 
 #include "clock_offset.h"
 #include "exam_link.h"
+#include "link_timer.h"
 #include "transport.h"
 
 namespace exam_link {
@@ -30,7 +30,7 @@ public:
     using Clock = std::function<qint64()>;  // UTC ms
 
     Session(LinkOptions options, std::unique_ptr<Transport> transport, Clock clock,
-            QString version, QObject* parent = nullptr);
+            QString version, TimerFactory timers = qtLinkTimer, QObject* parent = nullptr);
     ~Session() override;
 
     // The topics to subscribe to and the last will, for the transport's set-up.
@@ -100,7 +100,7 @@ private:
     std::optional<ExamState> m_published;  // the lead's last state, sent again on reconnection
     std::optional<ExamState> m_held;       // a lead's state from before it heard the broker
     bool m_heardBroker = false;
-    QTimer m_settling;
+    std::unique_ptr<LinkTimer> m_settling;
     QString m_shows;
     // The clock of the office whose state the room shows, and of another
     // office that answers (one that has taken over, or is about to).
@@ -113,16 +113,16 @@ private:
     // answer to one of them counts, once.
     std::map<qint64, qint64> m_pendingProbes;  // id -> t1
     int m_probesLeft = 0;
-    QTimer m_probeTimer;
-    QTimer m_roundTimer;
+    std::unique_ptr<LinkTimer> m_probeTimer;
+    std::unique_ptr<LinkTimer> m_roundTimer;
     std::optional<ExamState> m_waiting;  // a room's state that needs the offset to be shown
-    QTimer m_offsetWait;
+    std::unique_ptr<LinkTimer> m_offsetWait;
     bool m_offsetWaitOver = false;
     // A new office's takeover of a running exam: the state found, the ends
     // the rooms report on this office's clock.
     std::optional<ExamState> m_takeover;
     std::vector<qint64> m_reportedEnds;
-    QTimer m_takeoverWait;
+    std::unique_ptr<LinkTimer> m_takeoverWait;
 };
 
 }  // namespace exam_link

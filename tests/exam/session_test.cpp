@@ -1,6 +1,7 @@
-// The session between the window and the broker, over a fake transport: the
-// lead's numbering, what a room accepts, the offset exchange end to end
-// (lead's answerer to room's estimate), and republishing after a cut.
+// The session between the window and the broker, over a fake transport and
+// one fake time for each side's clock and timers: the lead's numbering, what
+// a room accepts, the offset exchange end to end (lead's answerer to room's
+// estimate), republishing after a cut, and an office taken over.
 
 #include <QSignalSpy>
 #include <QTest>
@@ -37,6 +38,76 @@ public:
     using Transport::m_answerer;
 };
 
+// A side's clock and timers: time moves only when a test moves it, and the
+// timers due on the way fire in order, each at its own time.
+class FakeTime {
+public:
+    explicit FakeTime(qint64 startMs) : nowMs(startMs) {}
+    qint64 nowMs;
+
+    class Timer final : public LinkTimer {
+    public:
+        Timer(FakeTime& time, std::function<void()> timeout, bool singleShot)
+            : m_time(time), m_timeout(std::move(timeout)), m_singleShot(singleShot)
+        {
+            m_time.m_timers.push_back(this);
+        }
+        ~Timer() override { std::erase(m_time.m_timers, this); }
+        void start(int ms) override
+        {
+            m_interval = ms;
+            m_due = m_time.nowMs + ms;
+            m_active = true;
+        }
+        void stop() override { m_active = false; }
+        bool isActive() const override { return m_active; }
+
+    private:
+        friend class FakeTime;
+        FakeTime& m_time;
+        std::function<void()> m_timeout;
+        bool m_singleShot;
+        bool m_active = false;
+        int m_interval = 0;
+        qint64 m_due = 0;
+    };
+
+    TimerFactory factory()
+    {
+        return [this](std::function<void()> timeout, bool singleShot) {
+            return std::make_unique<Timer>(*this, std::move(timeout), singleShot);
+        };
+    }
+
+    // Moves time on by `ms`, firing what falls due; stops early, at the
+    // moment of a firing, once `done` holds. Returns whether it does.
+    bool advance(qint64 ms, const std::function<bool()>& done = {})
+    {
+        const qint64 end = nowMs + ms;
+        for (;;) {
+            if (done && done())
+                return true;
+            Timer* next = nullptr;
+            for (Timer* timer : m_timers)
+                if (timer->m_active && timer->m_due <= end && (!next || timer->m_due < next->m_due))
+                    next = timer;
+            if (!next)
+                break;
+            nowMs = std::max(nowMs, next->m_due);
+            if (next->m_singleShot)
+                next->m_active = false;
+            else
+                next->m_due += std::max(next->m_interval, 1);
+            next->m_timeout();
+        }
+        nowMs = end;
+        return done && done();
+    }
+
+private:
+    std::vector<Timer*> m_timers;
+};
+
 LinkOptions optionsFor(Role role, const char* user)
 {
     LinkOptions options;
@@ -49,14 +120,25 @@ LinkOptions optionsFor(Role role, const char* user)
 struct Side {
     std::vector<Published> sent;
     FakeTransport* transport;
-    qint64 clockMs;
+    FakeTime time;
+    qint64& clockMs = time.nowMs;
     std::unique_ptr<Session> session;
-    Side(Role role, const char* user, qint64 startMs) : clockMs(startMs)
+    Side(Role role, const char* user, qint64 startMs) : time(startMs)
     {
         auto owned = std::make_unique<FakeTransport>(&sent);
         transport = owned.get();
         session = std::make_unique<Session>(optionsFor(role, user), std::move(owned),
-                                            [this] { return clockMs; }, QStringLiteral("1.0.0"));
+                                            [this] { return clockMs; }, QStringLiteral("1.0.0"),
+                                            time.factory());
+    }
+    size_t probesSent() const
+    {
+        return sentTo(topics::probe(QStringLiteral("hall-b"), session->room())).size();
+    }
+    // Until the room has sent more than `count` probes, at most `limitMs`.
+    bool waitForProbes(size_t count, qint64 limitMs = 3000)
+    {
+        return time.advance(limitMs, [this, count] { return probesSent() > count; });
     }
     std::vector<Published> sentTo(const QString& topic) const
     {
@@ -86,14 +168,15 @@ ExamState runEndingIn(qint64 ms, qint64 sequence, qint64 now)
 void answerLatestProbe(Side& room, qint64 leadAheadMs, qint64 lead = 0)
 {
     const QString probeTopic = topics::probe(QStringLiteral("hall-b"), room.session->room());
-    QTRY_VERIFY_WITH_TIMEOUT(!room.sentTo(probeTopic).empty(), 2000);
+    QVERIFY(!room.sentTo(probeTopic).empty());
     const Published probe = room.sentTo(probeTopic).back();
-    const qint64 leadNow = room.clockMs + leadAheadMs + 3;
+    const qint64 sentAt = decodeProbe(probe.payload, false).value->requestMs;
+    const qint64 leadNow = sentAt + leadAheadMs + 3;
     const std::optional<Reply> answer = Session::answerProbe(
         QStringLiteral("hall-b"), probe.topic, probe.payload, leadNow, leadNow, lead);
     QVERIFY(answer);
-    room.clockMs += 6;
-    room.transport->arrive(answer->topic, answer->payload, room.clockMs);
+    room.clockMs = std::max(room.clockMs, sentAt + 6);
+    room.transport->arrive(answer->topic, answer->payload, sentAt + 6);
 }
 
 // Where the room's engine puts the end of what it heard, in ms on the true
@@ -130,7 +213,7 @@ void SessionTest::leadNumbersOnAndRepublishesAfterACut()
 {
     Side lead(Role::Lead, "office", t0);
     lead.transport->up();
-    QTest::qWait(Session::settleMs + 200);
+    lead.time.advance(Session::settleMs + 200);
     lead.session->publishState(runEndingIn(3'600'000, 0, t0));
     lead.session->publishState(runEndingIn(3'600'000, 0, t0));  // same millisecond
     auto states = lead.sentTo(stateTopic);
@@ -185,7 +268,7 @@ void SessionTest::offsetThroughTheLeadsAnswer()
     Side room(Role::Follow, "room12", t0);
     QSignalSpy changed(room.session.get(), &ExamLink::offsetChanged);
     room.transport->up();
-    QTRY_VERIFY_WITH_TIMEOUT(!room.sentTo(topics::probe(QStringLiteral("hall-b"), QStringLiteral("room12"))).empty(), 2000);
+    QCOMPARE(room.probesSent(), 1u);  // the first at once
     const Published probe =
         room.sentTo(topics::probe(QStringLiteral("hall-b"), QStringLiteral("room12"))).front();
     QVERIFY(!probe.retained);
@@ -216,18 +299,16 @@ void SessionTest::roomBeforeTheOfficeAsksAgainWhenTheOfficeSpeaks()
     Side room(Role::Follow, "room12", t0);
     const QString probeTopic = topics::probe(QStringLiteral("hall-b"), QStringLiteral("room12"));
     room.transport->up();
-    QTRY_COMPARE_WITH_TIMEOUT(room.sentTo(probeTopic).size(), size_t(Session::probesPerRound),
-                              3000);
-    QTest::qWait(3 * Session::probeSpacingMs);
+    room.time.advance(Session::probesPerRound * Session::probeSpacingMs);
+    QCOMPARE(room.sentTo(probeTopic).size(), size_t(Session::probesPerRound));
+    room.time.advance(3 * Session::probeSpacingMs);
     QCOMPARE(room.sentTo(probeTopic).size(), size_t(Session::probesPerRound));
     room.transport->arrive(stateTopic, encodeState(runEndingIn(600'000, 50, t0)), t0);
-    QTRY_VERIFY_WITH_TIMEOUT(room.sentTo(probeTopic).size() > size_t(Session::probesPerRound),
-                             Session::probeSpacingMs * 3);
+    QVERIFY(room.sentTo(probeTopic).size() > size_t(Session::probesPerRound));  // at once
     // Still unanswered: another round within the short interval.
-    QTRY_COMPARE_WITH_TIMEOUT(room.sentTo(probeTopic).size(), size_t(2 * Session::probesPerRound),
-                              3000);
-    QTRY_VERIFY_WITH_TIMEOUT(room.sentTo(probeTopic).size() > size_t(2 * Session::probesPerRound),
-                             Session::unansweredRoundIntervalMs + 2000);
+    room.time.advance(Session::probesPerRound * Session::probeSpacingMs);
+    QCOMPARE(room.sentTo(probeTopic).size(), size_t(2 * Session::probesPerRound));
+    QVERIFY(room.waitForProbes(2 * Session::probesPerRound, Session::unansweredRoundIntervalMs));
 }
 
 // A room whose clock is 4.5 s behind the office's, joining at 15:02 left,
@@ -253,7 +334,7 @@ void SessionTest::roomShowsARunOnlyWithItsOffsetOrAfterAShortWait()
         QCOMPARE(heard.size(), 1);
         QCOMPARE(heard[0][0].value<ExamState>().sequence, 51);
         QCOMPARE(offsetWhenHeard, 4500.0);
-        QTest::qWait(Session::offsetWaitMs + 200);
+        room.time.advance(Session::offsetWaitMs + 200);
         QCOMPARE(heard.size(), 1);  // nothing held back twice
     }
     {
@@ -262,7 +343,10 @@ void SessionTest::roomShowsARunOnlyWithItsOffsetOrAfterAShortWait()
         room.transport->up();
         room.transport->arrive(stateTopic, encodeState(runEndingIn(902'000, 50, t0)), t0);
         QCOMPARE(heard.size(), 0);
-        QTRY_COMPARE_WITH_TIMEOUT(heard.size(), 1, Session::offsetWaitMs + 1000);
+        room.time.advance(Session::offsetWaitMs - 1);
+        QCOMPARE(heard.size(), 0);
+        room.time.advance(1);
+        QCOMPARE(heard.size(), 1);
         room.transport->arrive(stateTopic, encodeState(runEndingIn(800'000, 52, t0)), t0);
         QCOMPARE(heard.size(), 2);  // the office is not there: no second wait
     }
@@ -310,7 +394,8 @@ void SessionTest::restartedLeadTakesTheRunningExamOver()
                                               QString::number(end)),
                                encodeStatus(status), t0);
     }
-    QTRY_COMPARE_WITH_TIMEOUT(heard.size(), 1, Session::takeoverWaitMs + 1000);
+    lead.time.advance(Session::takeoverWaitMs);
+    QCOMPARE(heard.size(), 1);
     const ExamState taken = heard[0][0].value<ExamState>();
     QCOMPARE(taken.endsAtMs, found.endsAtMs + 300'004);
     const ExamState sent = *decodeState(lead.sentTo(stateTopic).back().payload).value;
@@ -333,10 +418,11 @@ void SessionTest::leadStartingAtOnceWaitsForTheBrokersState()
         lead.transport->up();
         if (examRunning)
             lead.transport->arrive(stateTopic, encodeState(runEndingIn(700'000, t0 - 5, t0)), t0);
-        QTest::qWait(Session::settleMs + 200);
+        lead.time.advance(Session::settleMs + 200);
         if (examRunning) {
             // No room answers: the run found is taken as it stands.
-            QTRY_COMPARE_WITH_TIMEOUT(heard.size(), 1, Session::takeoverWaitMs + 1000);
+            lead.time.advance(Session::takeoverWaitMs);
+            QCOMPARE(heard.size(), 1);
             QCOMPARE(heard[0][0].value<ExamState>().endsAtMs, t0 + 700'000);
         } else {
             QCOMPARE(heard.size(), 0);
@@ -403,7 +489,7 @@ void SessionTest::roomWithAFarClockWaitsForTheOffice()
     QSignalSpy heard(room.session.get(), &ExamLink::stateArrived);
     room.transport->up();
     room.transport->arrive(stateTopic, encodeState(runEndingIn(900'000, 40, t0)), room.clockMs);
-    QTest::qWait(Session::offsetWaitMs + 300);
+    room.time.advance(Session::offsetWaitMs + 300);
     QCOMPARE(heard.size(), 0);
     answerLatestProbe(room, 7'200'000);
     QCOMPARE(heard.size(), 1);
@@ -414,9 +500,7 @@ void SessionTest::roomWithAFarClockWaitsForTheOffice()
 std::optional<Published> nextProbe(Side& room, size_t& seen)
 {
     const QString probeTopic = topics::probe(QStringLiteral("hall-b"), room.session->room());
-    for (int waited = 0; room.sentTo(probeTopic).size() <= seen && waited < 3000; waited += 10)
-        QTest::qWait(10);
-    if (room.sentTo(probeTopic).size() <= seen)
+    if (!room.waitForProbes(seen))
         return std::nullopt;
     seen = room.sentTo(probeTopic).size();
     return room.sentTo(probeTopic).back();
@@ -478,10 +562,10 @@ void SessionTest::farOffsetTakenWhenConfirmed()
     const QString probeTopic = topics::probe(QStringLiteral("hall-b"), QStringLiteral("room12"));
     room.transport->up();
     answerLatestProbe(room, 2000);
-    QTRY_VERIFY_WITH_TIMEOUT(room.sentTo(probeTopic).size() >= 2, 2000);
+    QVERIFY(room.waitForProbes(1));
     answerLatestProbe(room, 302'000);
     QCOMPARE(room.session->offsetMs(), 2000.0);
-    QTRY_VERIFY_WITH_TIMEOUT(room.sentTo(probeTopic).size() >= 3, 2000);
+    QVERIFY(room.waitForProbes(2));
     answerLatestProbe(room, 302'000);
     QCOMPARE(room.session->offsetMs(), 302'000.0);
 }
@@ -523,13 +607,13 @@ void SessionTest::replacedOfficeKeepsTheRoomsEnd()
     room.transport->arrive(stateTopic, office.sentTo(stateTopic).back().payload, room.clockMs);
     QCOMPARE(roomHeard.size(), 1);  // the room keeps its end meanwhile
     // It measures the new office's clock at once and says where its end lies.
-    QTRY_VERIFY_WITH_TIMEOUT(room.sentTo(topics::probe(QStringLiteral("hall-b"),
-                                                       QStringLiteral("room12"))).size() >= 2, 1000);
+    QVERIFY(room.waitForProbes(1, Session::probeSpacingMs));
     answerLatestProbe(room, 7000 + newMinusOld, office.session->leadId());
     const auto statuses = room.sentTo(topics::status(QStringLiteral("hall-b"), QStringLiteral("room12"),
                                                      QStringLiteral("main")));
     office.transport->arrive(statuses.back().topic, statuses.back().payload, office.clockMs);
-    QTRY_COMPARE_WITH_TIMEOUT(officeHeard.size(), 1, Session::takeoverWaitMs + 1000);
+    office.time.advance(Session::takeoverWaitMs);
+    QCOMPARE(officeHeard.size(), 1);
     // The new office shows the rooms' end: on its clock, 5 min ahead, it lies
     // that much later.
     QCOMPARE(officeHeard[0][0].value<ExamState>().endsAtMs, old.endsAtMs + newMinusOld);
