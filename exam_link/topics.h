@@ -11,11 +11,22 @@
 // A room may have several windows on one account (two projectors in a hall):
 // each has a status of its own, under a screen key that is one topic level.
 
+#include <QRegularExpression>
 #include <QString>
 
 namespace exam_link::topics {
 
 inline constexpr char root[] = "talvenor";
+// An exam's or an account's name, each one level of its topics.
+inline constexpr int maxNameLength = 64;
+
+// One topic level that subscribes to nothing else: no separator, no
+// wildcard, no control character.
+inline bool isLevel(const QString& name)
+{
+    static const QRegularExpression forbidden(QStringLiteral("[/+#\\x{0}-\\x{1f}\\x{7f}-\\x{9f}]"));
+    return !name.isEmpty() && name.size() <= maxNameLength && !name.contains(forbidden);
+}
 
 inline QString prefix(const QString& exam) { return QLatin1String(root) + QLatin1Char('/') + exam; }
 inline QString state(const QString& exam) { return prefix(exam) + QStringLiteral("/state"); }

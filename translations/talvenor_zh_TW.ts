@@ -2,73 +2,6 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_TW">
 <context>
-    <name>CommandLine</name>
-    <message>
-        <source>%1: &quot;%2&quot; may be read by others (mode %3): make it readable by its owner only (chmod 600 %2)</source>
-        <translation>%1：「%2」其他人也讀得到（權限 %3）：請改成只有擁有者能讀取（chmod 600 %2）</translation>
-    </message>
-    <message>
-        <source>%1 takes no account or password in the address: use --user and --password-file</source>
-        <translation>%1 的位址裡不能有帳號或密碼：請改用 --user 和 --password-file</translation>
-    </message>
-    <message>
-        <source>%1 takes mqtts://host[:port] (TLS, port 8883 if none is given) or mqtt://host[:port] to this computer, not &quot;%2&quot;</source>
-        <translation>%1 要接 mqtts://host[:port]（TLS，沒寫連接埠就用 8883），或連到本機的 mqtt://host[:port]，不能是「%2」</translation>
-    </message>
-    <message>
-        <source>%1 &quot;%2&quot;: plain mqtt:// goes only to this computer; to reach %3 use --broker mqtts://%3</source>
-        <translation>%1「%2」：不加密的 mqtt:// 只能連到本機；要連到 %3 請用 --broker mqtts://%3</translation>
-    </message>
-    <message>
-        <source>Drive the exam named EXAM: this window&apos;s START, PAUSE and RESET are the exam&apos;s, in every room that follows it.</source>
-        <translation>主控名為 EXAM 的考試：這個視窗的 START、PAUSE、RESET
-會讓跟隨這場考試的每個考場一起動作。</translation>
-    </message>
-    <message>
-        <source>Show the exam named EXAM as the exam office drives it; the controls are locked.</source>
-        <translation>依照試務中心的操作顯示名為 EXAM 的考試；
-視窗上的按鈕和捲軸會鎖住。</translation>
-    </message>
-    <message>
-        <source>The exam&apos;s MQTT broker: mqtts://host[:port] (TLS, port 8883 by default), or mqtt://host[:port] on this computer only. Setting: broker.</source>
-        <translation>考試用的 MQTT 代理伺服器（broker）：
-mqtts://host[:port]（TLS，預設連接埠 8883），
-或只限本機的 mqtt://host[:port]。設定檔項目：broker。</translation>
-    </message>
-    <message>
-        <source>The broker account; a room&apos;s account name is the room&apos;s name. Setting: user.</source>
-        <translation>代理伺服器的帳號；考場的帳號名稱就是考場名稱。
-設定檔項目：user。</translation>
-    </message>
-    <message>
-        <source>A file with the account&apos;s password on its first line, readable by its owner only. Setting: password-file (or password, in a settings file readable by its owner only).</source>
-        <translation>密碼檔：第一行是帳號的密碼，只能讓擁有者讀取。
-設定檔項目：password-file（或 password，
-這時設定檔也只能讓擁有者讀取）。</translation>
-    </message>
-    <message>
-        <source>The certificate authority that signed the broker&apos;s certificate (default: the system&apos;s). Setting: ca-file.</source>
-        <translation>簽發代理伺服器憑證的憑證授權單位（CA），
-預設用系統內建的。設定檔項目：ca-file。</translation>
-    </message>
-    <message>
-        <source>--lead and --follow cannot be given together: a window leads an exam or follows it</source>
-        <translation>--lead 和 --follow 不能同時使用：一個視窗只能主控考試或跟隨考試，二選一</translation>
-    </message>
-    <message>
-        <source>--%1 is for a timer that leads or follows an exam: give --lead EXAM or --follow EXAM with it</source>
-        <translation>--%1 是給主控或跟隨考試的計時器用的：請一併加上 --lead EXAM 或 --follow EXAM</translation>
-    </message>
-    <message>
-        <source>--%1 takes an exam name of 1 to %2 characters without &apos;/&apos;, &apos;+&apos;, &apos;#&apos; or control characters, not &quot;%3&quot;</source>
-        <translation>--%1 要接 1 到 %2 個字元、不含「/」「+」「#」或控制字元的考試名稱，不能是「%3」</translation>
-    </message>
-    <message>
-        <source>%1 takes an account name of 1 to %2 characters without &apos;/&apos;, &apos;+&apos;, &apos;#&apos; or control characters, not &quot;%3&quot;</source>
-        <translation>%1 要接 1 到 %2 個字元、不含「/」「+」「#」或控制字元的帳號名稱，不能是「%3」</translation>
-    </message>
-</context>
-<context>
     <name>RoomsWindow</name>
     <message>
         <source>Rooms of exam %1</source>
@@ -382,6 +315,71 @@ mqtts://host[:port]（TLS，預設連接埠 8883），
     <message>
         <source>%1 is empty</source>
         <translation>%1 是空的</translation>
+    </message>
+
+    <message>
+        <source>%1: &quot;%2&quot; may be read by others (mode %3): make it readable by its owner only (chmod 600 %2)</source>
+        <translation>%1：「%2」其他人也讀得到（權限 %3）：請改成只有擁有者能讀取（chmod 600 %2）</translation>
+    </message>
+    <message>
+        <source>%1 takes no account or password in the address: use --user and --password-file</source>
+        <translation>%1 的位址裡不能有帳號或密碼：請改用 --user 和 --password-file</translation>
+    </message>
+    <message>
+        <source>%1 takes mqtts://host[:port] (TLS, port 8883 if none is given) or mqtt://host[:port] to this computer, not &quot;%2&quot;</source>
+        <translation>%1 要接 mqtts://host[:port]（TLS，沒寫連接埠就用 8883），或連到本機的 mqtt://host[:port]，不能是「%2」</translation>
+    </message>
+    <message>
+        <source>%1 &quot;%2&quot;: plain mqtt:// goes only to this computer; to reach %3 use --broker mqtts://%3</source>
+        <translation>%1「%2」：不加密的 mqtt:// 只能連到本機；要連到 %3 請用 --broker mqtts://%3</translation>
+    </message>
+    <message>
+        <source>Drive the exam named EXAM: this window&apos;s START, PAUSE and RESET are the exam&apos;s, in every room that follows it.</source>
+        <translation>主控名為 EXAM 的考試：這個視窗的 START、PAUSE、RESET
+會讓跟隨這場考試的每個考場一起動作。</translation>
+    </message>
+    <message>
+        <source>Show the exam named EXAM as the exam office drives it; the controls are locked.</source>
+        <translation>依照試務中心的操作顯示名為 EXAM 的考試；
+視窗上的按鈕和捲軸會鎖住。</translation>
+    </message>
+    <message>
+        <source>The exam&apos;s MQTT broker: mqtts://host[:port] (TLS, port 8883 by default), or mqtt://host[:port] on this computer only. Setting: broker.</source>
+        <translation>考試用的 MQTT 代理伺服器（broker）：
+mqtts://host[:port]（TLS，預設連接埠 8883），
+或只限本機的 mqtt://host[:port]。設定檔項目：broker。</translation>
+    </message>
+    <message>
+        <source>The broker account; a room&apos;s account name is the room&apos;s name. Setting: user.</source>
+        <translation>代理伺服器的帳號；考場的帳號名稱就是考場名稱。
+設定檔項目：user。</translation>
+    </message>
+    <message>
+        <source>A file with the account&apos;s password on its first line, readable by its owner only. Setting: password-file (or password, in a settings file readable by its owner only).</source>
+        <translation>密碼檔：第一行是帳號的密碼，只能讓擁有者讀取。
+設定檔項目：password-file（或 password，
+這時設定檔也只能讓擁有者讀取）。</translation>
+    </message>
+    <message>
+        <source>The certificate authority that signed the broker&apos;s certificate (default: the system&apos;s). Setting: ca-file.</source>
+        <translation>簽發代理伺服器憑證的憑證授權單位（CA），
+預設用系統內建的。設定檔項目：ca-file。</translation>
+    </message>
+    <message>
+        <source>--lead and --follow cannot be given together: a window leads an exam or follows it</source>
+        <translation>--lead 和 --follow 不能同時使用：一個視窗只能主控考試或跟隨考試，二選一</translation>
+    </message>
+    <message>
+        <source>--%1 is for a timer that leads or follows an exam: give --lead EXAM or --follow EXAM with it</source>
+        <translation>--%1 是給主控或跟隨考試的計時器用的：請一併加上 --lead EXAM 或 --follow EXAM</translation>
+    </message>
+    <message>
+        <source>--%1 takes an exam name of 1 to %2 characters without &apos;/&apos;, &apos;+&apos;, &apos;#&apos; or control characters, not &quot;%3&quot;</source>
+        <translation>--%1 要接 1 到 %2 個字元、不含「/」「+」「#」或控制字元的考試名稱，不能是「%3」</translation>
+    </message>
+    <message>
+        <source>%1 takes an account name of 1 to %2 characters without &apos;/&apos;, &apos;+&apos;, &apos;#&apos; or control characters, not &quot;%3&quot;</source>
+        <translation>%1 要接 1 到 %2 個字元、不含「/」「+」「#」或控制字元的帳號名稱，不能是「%3」</translation>
     </message>
 </context>
 <context>

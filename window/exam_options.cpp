@@ -22,13 +22,6 @@ struct Value {
 
 // One level of an MQTT topic, as the exam's and the room's names are used:
 // no level separator, no wildcard, no control character (NUL among them).
-bool isTopicLevel(const QString& name)
-{
-    static const QRegularExpression forbidden(QStringLiteral("[/+#\\x{0}-\\x{1f}\\x{7f}-\\x{9f}]"));
-    return !name.isEmpty() && name.size() <= ExamOptions::maxNameLength &&
-           !name.contains(forbidden);
-}
-
 // Only the address itself: a name the resolver might map elsewhere does not
 // count, except "localhost", which always means this computer.
 bool isLoopback(const QString& host)
@@ -74,7 +67,7 @@ QString ownerOnlyProblem(const QString& source, const QString& path)
     const int bits = int(permissions);
     const int mode = ((bits >> 12) & 7) << 6 | ((bits >> 4) & 7) << 3 | (bits & 7);
     return QCoreApplication::translate(
-               "CommandLine",
+               "command line",
                "%1: \"%2\" may be read by others (mode %3): make it readable by its owner "
                "only (chmod 600 %2)")
         .arg(source, path, QString::number(mode, 8));
@@ -103,7 +96,7 @@ QString readBroker(const Value& broker, exam_link::LinkOptions& link)
     // Checked first: the line that names a bad address must not show a password.
     if (!url.userInfo().isEmpty() || broker.text.contains(QLatin1Char('@')))
         return QCoreApplication::translate(
-                   "CommandLine",
+                   "command line",
                    "%1 takes no account or password in the address: use --user and "
                    "--password-file")
             .arg(broker.source);
@@ -113,7 +106,7 @@ QString readBroker(const Value& broker, exam_link::LinkOptions& link)
         !(url.path().isEmpty() || url.path() == QStringLiteral("/")) || url.hasQuery() ||
         url.hasFragment())
         return QCoreApplication::translate(
-                   "CommandLine",
+                   "command line",
                    "%1 takes mqtts://host[:port] (TLS, port 8883 if none is given) or "
                    "mqtt://host[:port] to this computer, not \"%2\"")
             .arg(broker.source, broker.text);
@@ -122,7 +115,7 @@ QString readBroker(const Value& broker, exam_link::LinkOptions& link)
     link.port = url.port(link.tls ? 8883 : 1883);
     if (!link.tls && !isLoopback(link.host))
         return QCoreApplication::translate(
-                   "CommandLine",
+                   "command line",
                    "%1 \"%2\": plain mqtt:// goes only to this computer; to reach %3 use "
                    "--broker mqtts://%3")
             .arg(broker.source, broker.text, link.host);
@@ -149,37 +142,37 @@ ExamOptions::ExamOptions(const QString& settingsFile)
     : m_settingsFile(settingsFile),
       m_lead(QStringLiteral("lead"),
              QCoreApplication::translate(
-                 "CommandLine",
+                 "command line",
                  "Drive the exam named EXAM: this window's START, PAUSE and RESET are the "
                  "exam's, in every room that follows it."),
              QStringLiteral("EXAM")),
       m_follow(QStringLiteral("follow"),
                QCoreApplication::translate(
-                   "CommandLine",
+                   "command line",
                    "Show the exam named EXAM as the exam office drives it; the controls are "
                    "locked."),
                QStringLiteral("EXAM")),
       m_broker(QStringLiteral("broker"),
                QCoreApplication::translate(
-                   "CommandLine",
+                   "command line",
                    "The exam's MQTT broker: mqtts://host[:port] (TLS, port 8883 by default), or "
                    "mqtt://host[:port] on this computer only. Setting: broker."),
                QStringLiteral("URL")),
       m_user(QStringLiteral("user"),
              QCoreApplication::translate(
-                 "CommandLine",
+                 "command line",
                  "The broker account; a room's account name is the room's name. Setting: user."),
              QStringLiteral("NAME")),
       m_passwordFile(QStringLiteral("password-file"),
                      QCoreApplication::translate(
-                         "CommandLine",
+                         "command line",
                          "A file with the account's password on its first line, readable by "
                          "its owner only. Setting: password-file (or password, in a settings "
                          "file readable by its owner only)."),
                      QStringLiteral("FILE")),
       m_caFile(QStringLiteral("ca-file"),
                QCoreApplication::translate(
-                   "CommandLine",
+                   "command line",
                    "The certificate authority that signed the broker's certificate (default: "
                    "the system's). Setting: ca-file."),
                QStringLiteral("FILE"))
@@ -218,7 +211,7 @@ QString ExamOptions::read(const QCommandLineParser& parser, exam_link::LinkOptio
     link = {};
     if (parser.isSet(m_lead) && parser.isSet(m_follow))
         return QCoreApplication::translate(
-            "CommandLine",
+            "command line",
             "--lead and --follow cannot be given together: a window leads an exam or follows it");
     const QCommandLineOption* role = parser.isSet(m_lead)     ? &m_lead
                                      : parser.isSet(m_follow) ? &m_follow
@@ -227,7 +220,7 @@ QString ExamOptions::read(const QCommandLineParser& parser, exam_link::LinkOptio
         for (const QCommandLineOption* option : {&m_broker, &m_user, &m_passwordFile, &m_caFile})
             if (parser.isSet(*option))
                 return QCoreApplication::translate(
-                           "CommandLine",
+                           "command line",
                            "--%1 is for a timer that leads or follows an exam: give --lead EXAM "
                            "or --follow EXAM with it")
                     .arg(option->names().constFirst());
@@ -235,9 +228,9 @@ QString ExamOptions::read(const QCommandLineParser& parser, exam_link::LinkOptio
     }
     link.role = role == &m_lead ? exam_link::Role::Lead : exam_link::Role::Follow;
     link.exam = parser.value(*role);
-    if (!isTopicLevel(link.exam))
+    if (!exam_link::topics::isLevel(link.exam))
         return QCoreApplication::translate(
-                   "CommandLine",
+                   "command line",
                    "--%1 takes an exam name of 1 to %2 characters without '/', '+', '#' or "
                    "control characters, not \"%3\"")
             .arg(role->names().constFirst())
@@ -281,9 +274,9 @@ QString ExamOptions::read(const QCommandLineParser& parser, exam_link::LinkOptio
     const Value user = value(m_user);
     if (!user.given)
         return needed("user");
-    if (!isTopicLevel(user.text))
+    if (!exam_link::topics::isLevel(user.text))
         return QCoreApplication::translate(
-                   "CommandLine",
+                   "command line",
                    "%1 takes an account name of 1 to %2 characters without '/', '+', '#' or "
                    "control characters, not \"%3\"")
             .arg(user.source)

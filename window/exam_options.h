@@ -10,6 +10,7 @@
 #include <QString>
 
 #include "link_options.h"
+#include "topics.h"
 
 class QCommandLineParser;
 
@@ -31,7 +32,7 @@ public:
     // empty when the error is not about these options.
     QString missingValue(const QString& parserError) const;
 
-    static constexpr int maxNameLength = 64;
+    static constexpr int maxNameLength = exam_link::topics::maxNameLength;
 
 private:
     QString m_settingsFile;

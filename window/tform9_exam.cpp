@@ -18,6 +18,21 @@
 using exam_link::ExamPhase;
 using exam_link::ExamState;
 
+namespace {
+
+ExamPhase phaseOf(countdown::RunState state)
+{
+    switch (state) {
+    case countdown::RunState::Running: return ExamPhase::Running;
+    case countdown::RunState::Paused: return ExamPhase::Paused;
+    case countdown::RunState::Ended: return ExamPhase::Ended;
+    case countdown::RunState::Idle: break;
+    }
+    return ExamPhase::Set;
+}
+
+}  // namespace
+
 bool TForm9::following() const
 {
     return m_link && m_link->role() == exam_link::Role::Follow;
@@ -121,22 +136,11 @@ void TForm9::publishExamState()
     shown_log::shown("state", examShownText());
     ExamState state;
     state.minutes = sbSetClock->value();
-    switch (m_engine.runState()) {
-    case countdown::RunState::Idle:
-        state.phase = ExamPhase::Set;
-        break;
-    case countdown::RunState::Running:
-        state.phase = ExamPhase::Running;
+    state.phase = phaseOf(m_engine.runState());
+    if (state.phase == ExamPhase::Running)
         state.endsAtMs = std::llround(m_engine.runEndSeconds() * 1000.0);
-        break;
-    case countdown::RunState::Paused:
-        state.phase = ExamPhase::Paused;
+    if (state.phase == ExamPhase::Paused)
         state.msLeft = std::llround(m_engine.secondsLeft() * 1000.0);
-        break;
-    case countdown::RunState::Ended:
-        state.phase = ExamPhase::Ended;
-        break;
-    }
     m_link->publishState(state);
     reportExamShown();
 }
@@ -161,12 +165,11 @@ void TForm9::showExamTitle()
 QString TForm9::examShownText() const
 {
     const countdown::State& s = m_engine.state();
-    static const char* const phases[] = {"set", "running", "paused", "ended"};
     return QStringLiteral("%1:%2:%3 %4")
         .arg(s.HH, 2, 10, QLatin1Char('0'))
         .arg(s.MM, 2, 10, QLatin1Char('0'))
         .arg(s.SS, 2, 10, QLatin1Char('0'))
-        .arg(QLatin1String(phases[static_cast<int>(m_engine.runState())]));
+        .arg(exam_link::phaseName(phaseOf(m_engine.runState())));
 }
 
 void TForm9::reportExamShown()
