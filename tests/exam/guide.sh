@@ -140,7 +140,7 @@ e2e_log "the guide's blocks: $(cd "$blocks" && echo *)"
 # get an X screen of their own, and their account's folder on the "stick".
 declare -A home=([broker]=$E2E_DIR/broker [office]=$E2E_DIR/office [room]=$E2E_DIR/room)
 declare -A account=([office]=office [room]=room12)
-declare -A screen bus timer_pid
+declare -A screen bus timer_pid wid
 arrive() {
     local computer=$1
     [ ! -d "${home[$computer]}" ] || return 0
@@ -153,19 +153,19 @@ arrive() {
     bus[$computer]=$DBUS_SESSION_BUS_ADDRESS
 }
 
-# guide_run COMPUTER SCRIPT [background]: the script in dash (-e: a failing
-# command stops it, as a person stops at an error), in the computer's home,
-# its output in COMPUTER.log.
+# guide_run COMPUTER SCRIPT BLOCKS [background]: the script (made of the
+# guide's BLOCKS) in dash (-e: a failing command stops it, as a person stops
+# at an error), in the computer's home, its output in COMPUTER.log.
 guide_run() {
-    local computer=$1 script=$2
+    local computer=$1 script=$2 names=$3
     (
         cd "${home[$computer]}" &&
             export HOME=${home[$computer]} PATH=$guide_path DISPLAY=${screen[$computer]:-} \
                 DBUS_SESSION_BUS_ADDRESS=${bus[$computer]:-disabled:} &&
             exec setsid dash -e -x "$script"
     ) >>"$E2E_DIR/$computer.log" 2>&1 &
-    [ "${3:-}" = background ] && { timer_pid[$computer]=$!; return 0; }
-    wait $! || { sed "s/^/  $computer: /" "$E2E_DIR/$computer.log" | tail -n 40; e2e_fail "the guide's $(basename "$script") failed"; }
+    [ "${4:-}" = background ] && { timer_pid[$computer]=$!; return 0; }
+    wait $! || { sed "s/^/  $computer: /" "$E2E_DIR/$computer.log" | tail -n 40; e2e_fail "the guide's $names failed"; }
 }
 guide_stop_timers() {
     local pid
@@ -176,11 +176,11 @@ guide_stop_timers() {
 # run in one shell, as typed in one terminal; a block that starts the timer
 # runs in the background, and the test waits for its window.
 pending=$E2E_DIR/pending.sh
-pending_computer=""
+pending_computer="" pending_blocks=""
 flush() {
     [ -n "$pending_computer" ] || return 0
-    guide_run "$pending_computer" "$pending"
-    pending_computer=""
+    guide_run "$pending_computer" "$pending" "$pending_blocks"
+    pending_computer="" pending_blocks=""
 }
 for block in "$blocks"/*; do
     name=$(basename "$block" .sh)
@@ -189,21 +189,21 @@ for block in "$blocks"/*; do
     arrive "$computer"
     if grep -q '^talvenor-countdown ' "$block"; then
         flush
-        guide_run "$computer" "$block" background
+        guide_run "$computer" "$block" "$name" background
         export DISPLAY=${screen[$computer]}
         PROGRAM_PID=${timer_pid[$computer]}
         e2e_wait_window
-        eval "wid_$computer=\$WID"
+        wid[$computer]=$WID
         e2e_log "$name: the $computer's timer shows window $WID"
         continue
     fi
     [ -n "$pending_computer" ] || : >"$pending"
     cat "$block" >>"$pending"
-    pending_computer=$computer
+    pending_computer=$computer pending_blocks+="${pending_blocks:+ }$name"
     e2e_log "$name: $(grep -c . "$block") lines for the $computer's shell"
 done
 flush
-[ -n "${wid_office:-}" ] && [ -n "${wid_room:-}" ] || e2e_fail "the guide starts no office's or no room's timer"
+[ -n "${wid[office]:-}" ] && [ -n "${wid[room]:-}" ] || e2e_fail "the guide starts no office's or no room's timer"
 
 # What the broker's blocks left: the shipped configuration and ACL, no
 # authority's key on the broker, the accounts' file for the broker alone.
@@ -221,7 +221,7 @@ grep -q "The broker takes the office's account." "$E2E_DIR/broker.log" ||
 # as_office ARGS...: mosquitto_sub as the guide's check runs it, with the
 # options the guide put in the broker's ~/.config/mosquitto_sub.
 as_office() { HOME=${home[broker]} timeout 20 mosquitto_sub "$@"; }
-title() { DISPLAY=${screen[$1]} xdotool getwindowname "$(eval echo "\$wid_$1")"; }
+title() { DISPLAY=${screen[$1]} xdotool getwindowname "${wid[$1]}"; }
 wait_title() {
     local deadline=$((SECONDS + $1))
     until [[ $(title "$2") == *"$3"* ]]; do
@@ -239,7 +239,7 @@ e2e_log "the room's status, as the office reads it: $status"
     e2e_fail "the room's status does not say room12 is online: $status"
 
 export DISPLAY=${screen[office]}
-WID=$wid_office
+WID=${wid[office]}
 e2e_click START
 wait_title 20 room "exam hall-b, room room12, link up"
 state=$(as_office -t talvenor/hall-b/state -C 1 -W 10)
@@ -247,14 +247,18 @@ state=$(as_office -t talvenor/hall-b/state -C 1 -W 10)
 e2e_log "the exam's state on the broker: $state"
 
 # kill -9 mid-exam, then the broker as the service restarts it: the state
-# is the same, and the room connects again.
+# is the same, and the timers connect again. The office's timer is held
+# (SIGSTOP) meanwhile, for on reconnecting it publishes its state again,
+# which would hide a broker that lost it.
 pid=$(cat /run/mosquitto/mosquitto.pid)
 [ "$(cat "/proc/$pid/comm")" = mosquitto ] || e2e_fail "the pid file names no broker"
 connections=$(grep -c "u'room12'" /var/log/mosquitto/mosquitto.log)
+kill -STOP -- "-${timer_pid[office]}"
 kill -KILL "$pid"
 while [ -d "/proc/$pid" ]; do sleep 0.05; done
 PATH=$guide_path systemctl restart mosquitto || e2e_fail "the broker did not start again after kill -9"
 kept=$(as_office -t talvenor/hall-b/state -C 1 -W 10)
+kill -CONT -- "-${timer_pid[office]}"
 [ "$kept" = "$state" ] || e2e_fail "after kill -9 the broker keeps the state '$kept', not '$state'"
 e2e_log "after kill -9 and a restart the broker keeps the exam's state"
 deadline=$((SECONDS + 60))
@@ -262,6 +266,7 @@ until [ "$(grep -c "u'room12'" /var/log/mosquitto/mosquitto.log)" -gt "$connecti
     [ $SECONDS -lt $deadline ] || e2e_fail "the room did not connect again after the restart"
     sleep 0.2
 done
+wait_title 30 office "exam hall-b, exam office, link up"
 wait_title 10 room "exam hall-b, room room12, link up"
 
 # The broker's log, where the guide sends IT: it names a refused password,
