@@ -218,6 +218,12 @@ keys=$(find /etc/mosquitto "${home[broker]}" -name 'exams-ca.key')
 grep -q "The broker takes the office's account." "$E2E_DIR/broker.log" ||
     e2e_fail "the guide's check of the office's account did not pass"
 
+# The settings file the guide shows is the one its blocks gave the room.
+awk '/^```ini/ { inside = 1; next } /^```/ && inside { exit } inside' "$GUIDE_SOURCE/docs/EXAMS.md" \
+    >"$E2E_DIR/shown.conf"
+cmp "$E2E_DIR/shown.conf" "${home[room]}/.config/talvenor-countdown/exams.conf" ||
+    e2e_fail "the guide shows a settings file other than the room's: $(cat "${home[room]}/.config/talvenor-countdown/exams.conf")"
+
 # as_office ARGS...: mosquitto_sub as the guide's check runs it, with the
 # options the guide put in the broker's ~/.config/mosquitto_sub.
 as_office() { HOME=${home[broker]} timeout 20 mosquitto_sub "$@"; }
