@@ -132,7 +132,9 @@ broker_free_port() {
 
 # The school's configuration as docs/EXAMS.md gives it, its files in the
 # broker's folder and its listener on loopback; then what only a test wants:
-# a plain listener, the log in the folder, the data in the folder.
+# a plain listener, the log in the folder with the lines the tests wait for
+# ("running" and each subscription, which a school's log leaves out), the
+# data in the folder.
 broker_write_config() {
     sed -e "s|/etc/mosquitto/|$BROKER_DIR/|g" -e "s|^listener 8883$|listener $BROKER_PORT 127.0.0.1|" \
         "$BROKER_SOURCE_DIR/../../docs/mosquitto/talvenor.conf" >"$BROKER_DIR/mosquitto.conf"

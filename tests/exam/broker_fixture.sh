@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # The exam tests' broker keeps out what a school's broker must keep out, seen
 # through Mosquitto's own clients: anonymous clients, wrong passwords and
-# unknown accounts, a room writing the exam's state or speaking as another
-# room, a client that trusts another authority. And it keeps the exam's
-# retained state through kill -9 and a restart.
+# unknown accounts, a client that trusts another authority; a room writing
+# anything but its windows' status and its clock questions (the exam's
+# state, a clock answer, another room's topics, junk below its name) or
+# reading another room's messages; a packet larger than the program's
+# messages need. And it keeps the exam's retained state through kill -9 and
+# a restart.
 source "$(dirname "$0")/../e2e/harness.sh"
 source "$(dirname "$0")/broker.sh"
 broker_installed || { echo "exam: mosquitto not installed, skipping"; exit 77; }
@@ -60,23 +63,41 @@ publish refused office talvenor/check/state "another authority"
 grep -qi "certificate verify failed\|tls" "$E2E_DIR/pub" || e2e_fail "another authority: $(cat "$E2E_DIR/pub")"
 e2e_log "another authority: $(tail -n 1 "$E2E_DIR/pub")"
 
-# The ACL. Each row: who publishes | to what | who listens | to what | seen?
-# Every row uses an exam of its own, so no row sees another's messages.
+# The ACL, row by row: who publishes (over MQTT 5, so the broker's answer
+# says whether it took the message) | to what | the broker's answer | who
+# listens | to what | seen by the listener? Each row uses an exam of its own,
+# so no row sees another's messages; every message is retained, as a room
+# would leave junk behind.
 acl_rows=(
-    "office|state|room12|state|seen"
-    "room12|state|office|#|not seen"
-    "room12|state|room14|state|not seen"
-    "room12|rooms/room12/status|office|rooms/+/status|seen"
-    "room12|rooms/room14/status|office|#|not seen"
-    "room12|rooms/room12/status|room14|rooms/+/status|not seen"
-    "room12|rooms/room12/ping|office|rooms/+/ping|seen"
-    "office|rooms/room12/pong|room12|rooms/room12/pong|seen"
-    "office|rooms/room12/pong|room14|rooms/room12/pong|not seen"
-    "room14|rooms/room12/pong|room12|rooms/room12/pong|not seen"
+    # A room: reads the state and its own answers, writes its windows' status and its questions.
+    "room12|rooms/room12/status/main|accepted|office|rooms/+/status/+|seen"
+    "room12|rooms/room12/ping|accepted|office|rooms/+/ping|seen"
+    "office|state|accepted|room12|state|seen"
+    "office|rooms/room12/pong|accepted|room12|rooms/room12/pong|seen"
+    # ... and nothing else: not the state, not an answer (its own or another's) ...
+    "room12|state|refused|room14|state|not seen"
+    "room12|rooms/room12/pong|refused|room12|rooms/room12/pong|not seen"
+    "room14|rooms/room12/pong|refused|room12|rooms/room12/pong|not seen"
+    # ... not another room's topics, nor other rooms' messages ...
+    "room12|rooms/room14/status/main|refused|office|rooms/+/status/+|not seen"
+    "room12|rooms/room14/ping|refused|office|rooms/+/ping|not seen"
+    "room12|rooms/room12/status/main|accepted|room14|rooms/+/status/+|not seen"
+    "room14|rooms/room14/ping|accepted|room12|rooms/+/ping|not seen"
+    "office|rooms/room14/pong|accepted|room12|rooms/room14/pong|not seen"
+    # ... nor anything else below its name or the exam's: a status needs one window level.
+    "room12|rooms/room12/junk|refused|office|#|not seen"
+    "room12|rooms/room12/status|refused|office|#|not seen"
+    "room12|rooms/room12/status/main/more|refused|office|#|not seen"
+    "room12|junk|refused|office|#|not seen"
+    # The office: its own window's status passes through the rooms' rules; it
+    # speaks for no room.
+    "office|rooms/office/status/main|accepted|office|rooms/+/status/+|seen"
+    "office|rooms/room12/status/main|refused|office|rooms/+/status/+|not seen"
+    "office|rooms/room12/ping|refused|office|rooms/+/ping|not seen"
 )
 row=0
 for line in "${acl_rows[@]}"; do
-    IFS='|' read -r writer topic reader filter want <<<"$line"
+    IFS='|' read -r writer topic answer reader filter want <<<"$line"
     row=$((row + 1))
     exam=acl-$row
     broker_client_args "$reader"
@@ -90,12 +111,14 @@ for line in "${acl_rows[@]}"; do
         sleep 0.05
     done
     broker_client_args "$writer"
-    publish ok "$writer" "talvenor/$exam/$topic" "row $row from $writer"
+    publish ok "$writer" "talvenor/$exam/$topic" "row $row from $writer" -r -V mqttv5
+    if grep -q "Not authori[sz]ed" "$E2E_DIR/pub"; then got=refused; else got=accepted; fi
+    [ "$got" = "$answer" ] || e2e_fail "row $row: $writer to $topic was $got, want $answer: $(cat "$E2E_DIR/pub")"
     wait "$reader_pid"
     if grep -qx "row $row from $writer" "$E2E_DIR/sub"; then got=seen; else got="not seen"; fi
     [ "$got" = "$want" ] ||
         e2e_fail "row $row: $writer to $topic, $reader on $filter: $got, want $want; $(cat "$E2E_DIR/sub")"
-    e2e_log "$writer to $topic, $reader on $filter: $got"
+    e2e_log "$writer to $topic: $answer; $reader on $filter: $got"
 done
 
 # read_retained ACCOUNT TOPIC: prints the retained message of a topic.
@@ -103,6 +126,29 @@ read_retained() {
     broker_client_args "$1"
     timeout 20 mosquitto_sub "${BROKER_CLIENT_ARGS[@]}" -q 1 -C 1 -W 5 -t "$2" 2>&1
 }
+
+# Packet size: a retained status as large as the program's largest message
+# (4096 bytes) is taken and kept; a room that sends a larger one (over MQTT
+# 3.1.1, whose clients the broker cannot tell its limit) loses its
+# connection and the broker keeps nothing of it.
+head -c 4096 /dev/zero | tr '\0' L >"$E2E_DIR/largest"
+head -c 9000 /dev/zero | tr '\0' T >"$E2E_DIR/too-large"
+for size in largest too-large; do
+    broker_client_args room12
+    status=0
+    timeout 20 mosquitto_pub "${BROKER_CLIENT_ARGS[@]}" -V mqttv311 -q 1 -r \
+        -t "talvenor/sizes/rooms/room12/status/$size" -f "$E2E_DIR/$size" >"$E2E_DIR/pub" 2>&1 || status=$?
+    kept=$(read_retained office "talvenor/sizes/rooms/room12/status/$size")
+    case $size in
+    largest) [ $status -eq 0 ] && [ "$kept" = "$(cat "$E2E_DIR/largest")" ] ||
+        e2e_fail "4096 bytes: publishing gave $status ($(cat "$E2E_DIR/pub")), kept ${#kept} bytes" ;;
+    too-large) [ $status -ne 0 ] && [[ $kept != *TTTT* ]] ||
+        e2e_fail "9000 bytes: publishing gave $status ($(cat "$E2E_DIR/pub")), kept '${kept:0:80}'" ;;
+    esac
+    e2e_log "$size: publishing gave $status ($(tail -n 1 "$E2E_DIR/pub")); the office reads ${#kept} bytes"
+done
+grep -q "disconnected due to oversize packet" "$BROKER_DIR/mosquitto.log" ||
+    e2e_fail "the broker's log does not name the oversize packet"
 
 # Retained state survives kill -9 and an orderly stop, on the same port: each
 # time the office changes it just before.
@@ -139,10 +185,10 @@ broker_setup --rooms 3 && broker_start || e2e_fail "the broker with 3 more rooms
 [ "$BROKER_ACCOUNTS" = "office room12 room14 room15 room16 bench01 bench02 bench03" ] ||
     e2e_fail "--rooms 3 made the accounts $BROKER_ACCOUNTS"
 broker_client_args bench03
-publish ok bench03 talvenor/crowd/rooms/bench03/status "bench03 here"
+publish ok bench03 talvenor/crowd/rooms/bench03/status/main "bench03 here"
 BROKER_CLIENT_ARGS[-1]=$(broker_password bench02)
-publish refused bench03 talvenor/crowd/rooms/bench03/status "bench03 with bench02's password"
+publish refused bench03 talvenor/crowd/rooms/bench03/status/main "bench03 with bench02's password"
 broker_client_args room16
-publish ok room16 talvenor/crowd/rooms/room16/status "room16 here"
+publish ok room16 talvenor/crowd/rooms/room16/status/main "room16 here"
 broker_cleanup
 e2e_log "passed"
