@@ -95,10 +95,9 @@ Notice noticeFor(const Link& link, const History& history, const QLocale& locale
         QString words;
         if (!room)
             //: %1 is the time of day the link was lost, "10:42".
-            words = QCoreApplication::translate(
-                "LinkNotice",
-                "Lost the exam link since %1 — the rooms keep counting; "
-                "what you do here reaches them when it is back");
+            words = QCoreApplication::translate("LinkNotice",
+                                                "Lost the exam link since %1 — the rooms count on "
+                                                "and get your presses when it is back");
         else if (link.office == exam_link::ExamPhase::Running)
             //: %1 is the time of day the link was lost, "10:42".
             words = QCoreApplication::translate(

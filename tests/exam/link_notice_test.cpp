@@ -161,8 +161,8 @@ void LinkNoticeTest::lineForEachStateOfTheLink_data()
         << office << false << QStringLiteral("The connection was lost.") << nothingHeard
         << lostAt("10:42") << c << Kind::Lost << Tone::Attention
         << QStringLiteral(
-               "Lost the exam link since 10:42:00 — the rooms keep "
-               "counting; what you do here reaches them when it is back");
+               "Lost the exam link since 10:42:00 — the rooms count on and get your presses "
+               "when it is back");
     QTest::newRow("office refused")
         << office << false << QStringLiteral("Connection Refused: not authorised.") << nothingHeard
         << neverUp << c << Kind::Refused << Tone::Attention
