@@ -31,10 +31,14 @@ void TForm9::showLinkNotice()
         m_linkNotice->setScale(m_scale);
         m_linkNotice->show();
     }
-    link_notice::Link link{m_link->role(), m_link->exam(), m_link->room(),
-                           m_linkUp,       m_linkDetail,   std::nullopt};
-    if (following() && m_examState)
-        link.office = m_examState->phase;
+    const link_notice::Link link{
+        .role = m_link->role(),
+        .exam = m_link->exam(),
+        .account = m_link->room(),
+        .up = m_linkUp,
+        .detail = m_linkDetail,
+        .office = following() && m_examState ? std::optional(m_examState->phase) : std::nullopt,
+    };
     const qint64 nowMs = std::llround(wallClockSeconds() * 1000.0);
     m_linkNotice->showLink(link, QDateTime::fromMSecsSinceEpoch(nowMs));
 }

@@ -237,11 +237,12 @@ void ExamWindowTest::roomsWindowListsTheRooms()
     RoomsWindow rooms(*m_link);
     auto* table = namedControl<QTableWidget>(rooms, "rooms");
     const qint64 now = nowMs();
-    emit m_link->roomStatusArrived({QStringLiteral("room12"), QStringLiteral("main"), true, QStringLiteral("00:29:50 running"),
-                                    -7000.4, 6, QStringLiteral("1.0.0"), now - 1000},
-                                   now);
-    emit m_link->roomStatusArrived({QStringLiteral("room14"), QStringLiteral("main"), true, QString(), 4500, 3,
-                                    QStringLiteral("1.0.0"), now},
+    emit m_link->roomStatusArrived(
+        {QStringLiteral("room12"), QStringLiteral("main"), true, QStringLiteral("00:29:50 running"),
+         -7000.4, 6, QStringLiteral("1.0.0"), now - 1000},
+        now);
+    emit m_link->roomStatusArrived({QStringLiteral("room14"), QStringLiteral("main"), true,
+                                    QString(), 4500, 3, QStringLiteral("1.0.0"), now},
                                    now);
     QCOMPARE(table->rowCount(), 2);
     QCOMPARE(table->item(0, RoomsWindow::Room)->text(), QStringLiteral("room12"));
@@ -250,15 +251,17 @@ void ExamWindowTest::roomsWindowListsTheRooms()
     QVERIFY(table->item(0, RoomsWindow::Offset)->text().startsWith("-7000 ms"));
     QCOMPARE(table->item(0, RoomsWindow::Version)->text(), QStringLiteral("1.0.0"));
     // The last will: offline, and the row stays.
-    emit m_link->roomStatusArrived({QStringLiteral("room12"), QStringLiteral("main"), false, {}, 0, -1, {}, 0}, now + 5000);
+    emit m_link->roomStatusArrived(
+        {QStringLiteral("room12"), QStringLiteral("main"), false, {}, 0, -1, {}, 0}, now + 5000);
     QCOMPARE(table->rowCount(), 2);
     QVERIFY(table->item(0, RoomsWindow::Online)->text().startsWith("offline since"));
     QCOMPARE(table->item(0, RoomsWindow::Shows)->text(), QStringLiteral("00:29:50 running"));
     // Back, its clock 7 s behind: online since the office heard it.
     const qint64 back = now + 20000;
-    emit m_link->roomStatusArrived({QStringLiteral("room12"), QStringLiteral("main"), true, QStringLiteral("00:29:30 running"), 7000, 6,
-                                    QStringLiteral("1.0.0"), back - 7000},
-                                   back);
+    emit m_link->roomStatusArrived(
+        {QStringLiteral("room12"), QStringLiteral("main"), true, QStringLiteral("00:29:30 running"),
+         7000, 6, QStringLiteral("1.0.0"), back - 7000},
+        back);
     QCOMPARE(table->item(0, RoomsWindow::Online)->text(),
              QStringLiteral("online since ") +
                  QDateTime::fromMSecsSinceEpoch(back).toLocalTime().toString(QStringLiteral("HH:mm:ss")));
@@ -306,9 +309,11 @@ void ExamWindowTest::roomSeesItsLinkInTheWindowAndFullScreen()
     open(Role::Follow);
     const QString waiting = QStringLiteral(
         "Waiting for the exam office — the timer starts when the office starts the exam");
-    const QString following = QStringLiteral("Following the exam office (exam hall-b, room room12)");
-    const QString lost = QStringLiteral("Lost the exam office since 08:00 — the time shown goes on; "
-                                        "tell the exams office if this stays");
+    const QString following =
+        QStringLiteral("Following the exam office (exam hall-b, room room12)");
+    const QString lost = QStringLiteral(
+        "Lost the exam office since 08:00 — the time shown goes on; "
+        "tell the exams office if this stays");
     LinkNotice* line = linkLine();
     QVERIFY(line->isVisible());
     QCOMPARE(line->notice().text, waiting);
@@ -365,7 +370,8 @@ void ExamWindowTest::roomSeesItsLinkInTheWindowAndFullScreen()
 
     m_link->linkUp(true);
     QCOMPARE(line->notice().text, following);
-    QCOMPARE(spokenOfTheLink(), (QStringList{lost, QStringLiteral("Connected again: ") + following}));
+    QCOMPARE(spokenOfTheLink(),
+             (QStringList{lost, QStringLiteral("Connected again: ") + following}));
     m_form->showWindowView();
     QTRY_COMPARE(line->geometry(), place);
 }
