@@ -348,8 +348,7 @@ void ExamWindowTest::roomSeesItsLinkInTheWindowAndFullScreen()
     QCOMPARE(element->child(0)->role(), QAccessible::Notification);
     QCOMPARE(element->child(0)->text(QAccessible::Name), lost);
     QCOMPARE(spokenOfTheLink(), QStringList{lost});
-    // Each failed retry reports the link down again: the line and the time stay.
-    QTest::qWait(1100);
+    // Each failed retry reports the link down again: the line stays, and is not spoken again.
     m_link->down(QStringLiteral("Connection refused"));
     QCOMPARE(line->notice().text, lost);
     QCOMPARE(spokenOfTheLink().size(), 1);

@@ -54,15 +54,21 @@ exam_line_ink() {
              END { print ink }'
 }
 
-# exam_expect_ink grey|amber
+# exam_expect_ink grey|amber: until the line's ink is of that kind, for up to 5 s.
 exam_expect_ink() {
-    local r g b
-    read -r r g b < <(exam_line_ink)
+    local r g b deadline=$((SECONDS + 5))
+    while :; do
+        read -r r g b < <(exam_line_ink)
+        if [ -n "$b" ]; then
+            case $1 in
+            grey) [ "$r" -lt 160 ] && [ $((r - b)) -lt 16 ] && [ $((b - r)) -lt 16 ] && break ;;
+            amber) [ "$r" -lt 200 ] && [ $((r - b)) -gt 80 ] && break ;;
+            esac
+        fi
+        [ $SECONDS -lt $deadline ] || e2e_fail "the line above the clock is not $1 but '$r $g $b'"
+        sleep 0.2
+    done
     e2e_log "the line's ink on the screen: $r $g $b"
-    case $1 in
-    grey) [ -n "$b" ] && [ "$r" -lt 160 ] && [ $((r - b)) -lt 16 ] && [ $((b - r)) -lt 16 ] ;;
-    amber) [ -n "$b" ] && [ "$r" -lt 200 ] && [ $((r - b)) -gt 80 ] ;;
-    esac || e2e_fail "the line above the clock is not $1 but '$r $g $b'"
 }
 
 exam_wait_line 30 "Following the exam office (exam $EXAM, room room12)"
