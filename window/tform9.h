@@ -21,6 +21,7 @@
 class QPushButton;
 class QScrollBar;
 class QUrl;
+class LinkNotice;
 class Picture;
 class Shape;
 class TextLabel;
@@ -111,6 +112,7 @@ private:
     void showExamControls();
     void publishExamState();
     void showExamTitle();
+    void showLinkNotice();  // tform9_link_notice.cpp
     void reportExamShown();
     QString examShownText() const;
 
@@ -152,6 +154,7 @@ private:
     bool m_linkUp = false;
     QString m_linkDetail;
     QString m_baseTitle;
+    LinkNotice* m_linkNotice = nullptr;  // the link's line on the screen, with a link
 
     QWidget* Panel1 = nullptr;
     Shape* ClockBackGround = nullptr;

@@ -160,6 +160,7 @@ void TForm9::showExamTitle()
         part = tr("exam %1, room %2, %3").arg(m_link->exam(), m_link->room(), link);
     setWindowTitle(m_baseTitle + QStringLiteral(" \u2014 ") + part);
     setAccessibleDescription(part);
+    showLinkNotice();
 }
 
 QString TForm9::examShownText() const

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "link_notice_widget.h"
 #include "platform/window_frame.h"
 #include "tform9.h"
 
@@ -111,6 +112,8 @@ void TForm9::fitLayoutToWindow()
     m_scale = scale;
     m_offset = offset;
     applyScale(scale, offset);
+    if (m_linkNotice)
+        m_linkNotice->setScale(scale);
 }
 
 QScreen* TForm9::homeScreen() const

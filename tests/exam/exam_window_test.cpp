@@ -1,6 +1,7 @@
 // The window as lead and as follower, with a fake link in place of the
 // broker: what a follower locks and shows, what a lead publishes, how a lead
-// takes a running exam over, and the Rooms window.
+// takes a running exam over, the Rooms window, and the link's line on the
+// window's screen in the window and in the full-screen view.
 
 #include <QAccessible>
 #include <QElapsedTimer>
@@ -12,6 +13,7 @@
 #include <memory>
 
 #include "exam_link.h"
+#include "link_notice_widget.h"
 #include "rooms_window.h"
 #include "tests/fakes/window_probe.h"
 #include "tform9.h"
@@ -35,6 +37,7 @@ public:
 
     void arrive(const ExamState& state) { emit stateArrived(state); }
     void linkUp(bool up) { emit linkChanged(up, up ? QString() : QStringLiteral("connection lost")); }
+    void down(const QString& detail) { emit linkChanged(false, detail); }
 
     QList<ExamState> published;
     QString shows;
@@ -66,6 +69,9 @@ private slots:
     void leadPublishesItsButtonsAndNothingAtStartUp();
     void leadTakesARunningExamOver();
     void roomsWindowListsTheRooms();
+    void singleTimerDrawsNoLinkLine();
+    void roomSeesItsLinkInTheWindowAndFullScreen();
+    void officeSeesARefusalWithWhatToTellIT();
 
 private:
     // The window with a fake link; `beforeShow` runs before it is first shown.
@@ -74,9 +80,14 @@ private:
     QString shown() const { return clockShown(*m_form); }
     QString buttons() const { return buttonStates(*m_form); }
     QScrollBar* scrollBar() const { return namedControl<QScrollBar>(*m_form, "sbSetClock"); }
+    LinkNotice* linkLine() const { return namedControl<LinkNotice>(*m_form, "linkNotice"); }
+    QColor inkOfLinkLine() const;
+    // What the system's screen readers were told of the link, in order.
+    QStringList spokenOfTheLink() const;
 
     QElapsedTimer m_elapsed;
     int m_sounds = 0;
+    QStringList m_spoken;
     std::unique_ptr<FakeLink> m_link;
     std::unique_ptr<TForm9> m_form;
 };
@@ -85,8 +96,12 @@ void ExamWindowTest::open(Role role, const std::function<void()>& beforeShow)
 {
     m_elapsed.start();
     m_sounds = 0;
+    m_spoken.clear();
     WindowServices services{[this] { return startOfTime + m_elapsed.nsecsElapsed() / 1e9; },
-                            [this] { ++m_sounds; }, [](QWidget*, const QUrl&) {}};
+                            [this] { ++m_sounds; }, [](QWidget*, const QUrl&) {},
+                            [this](std::uintptr_t, std::u16string_view text) {
+                                m_spoken.append(QString::fromUtf16(text.data(), text.size()));
+                            }};
     m_link = std::make_unique<FakeLink>(role);
     m_form = std::make_unique<TForm9>(services);
     m_form->attachExamLink(m_link.get());
@@ -102,6 +117,7 @@ void ExamWindowTest::cleanup()
 {
     m_form.reset();
     m_link.reset();
+    QLocale::setDefault(QLocale::system());
 }
 
 void ExamWindowTest::followerIsLockedAndWaitsForTheOffice()
@@ -221,11 +237,12 @@ void ExamWindowTest::roomsWindowListsTheRooms()
     RoomsWindow rooms(*m_link);
     auto* table = namedControl<QTableWidget>(rooms, "rooms");
     const qint64 now = nowMs();
-    emit m_link->roomStatusArrived({QStringLiteral("room12"), true, QStringLiteral("00:29:50 running"),
-                                    -7000.4, 6, QStringLiteral("1.0.0"), now - 1000},
-                                   now);
-    emit m_link->roomStatusArrived({QStringLiteral("room14"), true, QString(), 4500, 3,
-                                    QStringLiteral("1.0.0"), now},
+    emit m_link->roomStatusArrived(
+        {QStringLiteral("room12"), true, QStringLiteral("00:29:50 running"),
+         -7000.4, 6, QStringLiteral("1.0.0"), now - 1000},
+        now);
+    emit m_link->roomStatusArrived({QStringLiteral("room14"), true,
+                                    QString(), 4500, 3, QStringLiteral("1.0.0"), now},
                                    now);
     QCOMPARE(table->rowCount(), 2);
     QCOMPARE(table->item(0, RoomsWindow::Room)->text(), QStringLiteral("room12"));
@@ -234,18 +251,148 @@ void ExamWindowTest::roomsWindowListsTheRooms()
     QVERIFY(table->item(0, RoomsWindow::Offset)->text().startsWith("-7000 ms"));
     QCOMPARE(table->item(0, RoomsWindow::Version)->text(), QStringLiteral("1.0.0"));
     // The last will: offline, and the row stays.
-    emit m_link->roomStatusArrived({QStringLiteral("room12"), false, {}, 0, -1, {}, 0}, now + 5000);
+    emit m_link->roomStatusArrived(
+        {QStringLiteral("room12"), false, {}, 0, -1, {}, 0}, now + 5000);
     QCOMPARE(table->rowCount(), 2);
     QVERIFY(table->item(0, RoomsWindow::Online)->text().startsWith("offline since"));
     QCOMPARE(table->item(0, RoomsWindow::Shows)->text(), QStringLiteral("00:29:50 running"));
     // Back, its clock 7 s behind: online since the office heard it.
     const qint64 back = now + 20000;
-    emit m_link->roomStatusArrived({QStringLiteral("room12"), true, QStringLiteral("00:29:30 running"), 7000, 6,
-                                    QStringLiteral("1.0.0"), back - 7000},
-                                   back);
+    emit m_link->roomStatusArrived(
+        {QStringLiteral("room12"), true, QStringLiteral("00:29:30 running"),
+         7000, 6, QStringLiteral("1.0.0"), back - 7000},
+        back);
     QCOMPARE(table->item(0, RoomsWindow::Online)->text(),
              QStringLiteral("online since ") +
                  QDateTime::fromMSecsSinceEpoch(back).toLocalTime().toString(QStringLiteral("HH:mm:ss")));
+}
+
+QColor ExamWindowTest::inkOfLinkLine() const
+{
+    const QImage shot = m_form->grab().toImage();
+    const QRect area(linkLine()->mapTo(m_form.get(), QPoint()), linkLine()->size());
+    QColor darkest = Qt::white;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            if (c.red() + c.green() + c.blue() < darkest.red() + darkest.green() + darkest.blue())
+                darkest = c;
+        }
+    return darkest;
+}
+
+QStringList ExamWindowTest::spokenOfTheLink() const
+{
+    return m_spoken.filter(QStringLiteral("exam"));  // the countdown's own words name no exam
+}
+
+// A timer of its own draws nothing new: the strip above the clock stays white.
+void ExamWindowTest::singleTimerDrawsNoLinkLine()
+{
+    WindowServices services{[] { return startOfTime; }, [] {}, [](QWidget*, const QUrl&) {}};
+    TForm9 form(services);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(form.findChild<LinkNotice*>() == nullptr);
+    const QImage shot = form.grab().toImage();
+    int notWhite = 0;
+    for (int y = 2; y < 48; ++y)
+        for (int x = 2; x < 771; ++x)
+            notWhite += shot.pixelColor(x, y) != QColor(Qt::white);
+    QCOMPARE(notWhite, 0);
+}
+
+void ExamWindowTest::roomSeesItsLinkInTheWindowAndFullScreen()
+{
+    // The time of a loss in the locale's format; the zone is UTC (CMakeLists.txt).
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    open(Role::Follow);
+    const QString waiting = QStringLiteral(
+        "Waiting for the exam office — the timer starts when the office starts the exam");
+    const QString following =
+        QStringLiteral("Following the exam office (exam hall-b, room room12)");
+    const QString lost = QStringLiteral(
+        "Lost the exam office since 08:00 — the time shown goes on; "
+        "tell the exams office if this stays");
+    LinkNotice* line = linkLine();
+    QVERIFY(line->isVisible());
+    QCOMPARE(line->notice().text, waiting);
+    // Above the clock, clear of every control of the layout.
+    const QRect place(67, 8, 641, 36);
+    QCOMPARE(line->geometry(), place);
+    for (QObject* o : line->parentWidget()->children()) {
+        auto* control = qobject_cast<QWidget*>(o);
+        if (control && control != line)
+            QVERIFY2(!control->geometry().intersects(place), qPrintable(control->objectName()));
+    }
+    const QColor grey = inkOfLinkLine();
+    QVERIFY2(grey.red() < 160 && qAbs(grey.red() - grey.blue()) < 16, qPrintable(grey.name()));
+
+    m_link->linkUp(true);
+    QCOMPARE(line->notice().text, waiting);
+    m_link->arrive(stateOf(ExamPhase::Running, 20, nowMs() + 600'400));
+    QCOMPARE(line->notice().text, following);
+    QVERIFY(spokenOfTheLink().isEmpty());
+
+    m_link->down(QStringLiteral("The connection was lost."));
+    QCOMPARE(line->notice().text, lost);
+    const QColor amber = inkOfLinkLine();
+    QVERIFY2(amber.red() - amber.blue() > 80, qPrintable(amber.name()));
+    // A screen reader finds the line as a status bar with the link's own
+    // words beside it, and hears the loss once.
+    QAccessibleInterface* element = QAccessible::queryAccessibleInterface(line);
+    QCOMPARE(element->role(), QAccessible::StatusBar);
+    QCOMPARE(element->text(QAccessible::Name), lost);
+    QCOMPARE(element->text(QAccessible::Description), QStringLiteral("The connection was lost."));
+    QCOMPARE(element->childCount(), 1);
+    QCOMPARE(element->child(0)->role(), QAccessible::Notification);
+    QCOMPARE(element->child(0)->text(QAccessible::Name), lost);
+    QCOMPARE(spokenOfTheLink(), QStringList{lost});
+    // Each failed retry reports the link down again: the line stays, and is not spoken again.
+    m_link->down(QStringLiteral("Connection refused"));
+    QCOMPARE(line->notice().text, lost);
+    QCOMPARE(spokenOfTheLink().size(), 1);
+
+    m_form->showFullScreenView();
+    const QRect screen = m_form->screen()->geometry();
+    QTRY_COMPARE(m_form->size(), screen.size());
+    const double scale = std::min(screen.width() / 773.0, screen.height() / 503.0);
+    QVERIFY(scale != 1.0);
+    const auto edge = [scale](int x) { return int(std::lround(x * scale)); };
+    QTRY_COMPARE(line->geometry(),
+                 QRect(QPoint(edge(67), edge(8)), QPoint(edge(67 + 641) - 1, edge(8 + 36) - 1)));
+    QVERIFY(line->isVisible());
+    QVERIFY(line->geometry().bottom() < namedControl(*m_form, "ClockBackGround")->geometry().top());
+    QCOMPARE(line->notice().text, lost);
+    const QColor amberFull = inkOfLinkLine();
+    QVERIFY2(amberFull.red() - amberFull.blue() > 80, qPrintable(amberFull.name()));
+
+    m_link->linkUp(true);
+    QCOMPARE(line->notice().text, following);
+    QCOMPARE(spokenOfTheLink(),
+             (QStringList{lost, QStringLiteral("Connected again: ") + following}));
+    m_form->showWindowView();
+    QTRY_COMPARE(line->geometry(), place);
+}
+
+void ExamWindowTest::officeSeesARefusalWithWhatToTellIT()
+{
+    open(Role::Lead);
+    LinkNotice* line = linkLine();
+    QCOMPARE(line->notice().text,
+             QStringLiteral("Connecting to the exam link — the rooms follow once it is up"));
+    m_link->linkUp(true);
+    QCOMPARE(line->notice().text,
+             QStringLiteral("Exam office of exam hall-b — the rooms follow this timer"));
+    m_link->down(QStringLiteral("Connection Refused: not authorised."));
+    const QString refused = QStringLiteral(
+        "Tell IT: the exam link refused the account room12 for exam hall-b (not authorised)");
+    QCOMPARE(line->notice().text, refused);
+    QCOMPARE(line->notice().tone, link_notice::Tone::Attention);
+    m_link->down(QStringLiteral("Connection Refused: not authorised."));
+    QCOMPARE(spokenOfTheLink(), QStringList{refused});
+    // The title keeps the link's own words too.
+    QVERIFY(m_form->windowTitle().contains("not authorised"));
 }
 
 QTEST_MAIN(ExamWindowTest)

@@ -1,0 +1,169 @@
+#include "link_notice.h"
+
+#include <QCoreApplication>
+
+namespace link_notice {
+
+namespace {
+
+// Setting-up failures the transport reports in the program's own words, in
+// whichever language it speaks them.
+bool isSetUpFailure(const QString& detail)
+{
+    const char* const context = "exam_link::MosquittoTransport";
+    const char* const failures[] = {"libmosquitto cannot be loaded: %1",
+                                    "the broker client cannot be made", "TLS set-up failed: %1"};
+    for (const char* failure : failures) {
+        for (const QString& words :
+             {QString::fromLatin1(failure), QCoreApplication::translate(context, failure)}) {
+            const QString lead = words.section(QStringLiteral("%1"), 0, 0);
+            if (!lead.isEmpty() && detail.startsWith(lead))
+                return true;
+        }
+    }
+    return false;
+}
+
+// The locale's short time of day. Qt before 6.7 knows no flexible day period
+// (CLDR's 'B', Taiwan's "上午" and "下午") and would print the letter itself:
+// the AM/PM text of the same locale takes its place.
+QString timeOfDay(const QLocale& locale, const QTime& time)
+{
+    QString format = locale.timeFormat(QLocale::ShortFormat);
+    bool quoted = false;
+    for (qsizetype i = 0; i < format.size(); ++i) {
+        if (format[i] == u'\'')
+            quoted = !quoted;
+        else if (!quoted && format[i] == u'B')
+            format.replace(i, 1, QStringLiteral("AP"));
+    }
+    return locale.toString(time, format);
+}
+
+}  // namespace
+
+History seen(History before, bool up, const QDateTime& now)
+{
+    if (up)
+        return {true, std::nullopt};
+    if (before.everUp && !before.lostAt)
+        before.lostAt = now;
+    return before;
+}
+
+// libmosquitto's own words, which it never translates. A broker that turns
+// the account away answers "Connection Refused: not authorised." (capital R,
+// a colon), while the system's "Connection refused" only means that nothing
+// listens there yet, which a retry mends. A TLS error is a certificate this
+// computer does not trust or a name that does not match: retrying does not
+// mend that either.
+QString refusalReason(const QString& detail)
+{
+    const QString connack = QStringLiteral("Connection Refused: ");
+    if (detail.startsWith(connack)) {
+        QString reason = detail.mid(connack.size());
+        if (reason.endsWith(QLatin1Char('.')))
+            reason.chop(1);
+        // The broker is starting or stopping: it will take us shortly.
+        return reason == u"broker unavailable" ? QString() : reason;
+    }
+    static const QString refusals[] = {
+        QStringLiteral("A TLS error occurred."), QStringLiteral("TLS handshake failed."),
+        QStringLiteral("Authorisation failed."), QStringLiteral("Access denied by ACL.")};
+    for (const QString& refusal : refusals)
+        if (detail == refusal)
+            return refusal.chopped(1);
+    if (isSetUpFailure(detail))
+        return detail;
+    return {};
+}
+
+// One text per case, each a whole sentence for its translator.
+Notice noticeFor(const Link& link, const History& history, const QLocale& locale)
+{
+    const bool room = link.role == exam_link::Role::Follow;
+    const QString reason = link.up ? QString() : refusalReason(link.detail);
+    if (!reason.isEmpty()) {
+        //: %1 is the broker account (a room's name), %2 the exam, %3 the reason in English.
+        return {Kind::Refused, Tone::Attention,
+                QCoreApplication::translate(
+                    "LinkNotice", "Tell IT: the exam link refused the account %1 for exam %2 (%3)")
+                    .arg(link.account, link.exam, reason)};
+    }
+    if (!link.up && history.lostAt) {
+        const QString since = timeOfDay(locale, history.lostAt->time());
+        QString words;
+        if (!room)
+            //: %1 is the time of day the link was lost, "10:42".
+            words = QCoreApplication::translate("LinkNotice",
+                                                "Lost the exam link since %1 — the rooms count on "
+                                                "and get your presses when it is back");
+        else if (link.office == exam_link::ExamPhase::Running)
+            //: %1 is the time of day the link was lost, "10:42".
+            words = QCoreApplication::translate(
+                "LinkNotice",
+                "Lost the exam office since %1 — the time shown goes on; "
+                "tell the exams office if this stays");
+        else
+            //: %1 is the time of day the link was lost, "10:42".
+            words = QCoreApplication::translate("LinkNotice",
+                                                "Lost the exam office since %1 — still trying; "
+                                                "tell the exams office if this stays");
+        return {Kind::Lost, Tone::Attention, words.arg(since)};
+    }
+    if (!link.up && !link.detail.isEmpty()) {
+        return {Kind::CannotReach, Tone::Attention,
+                room ? QCoreApplication::translate("LinkNotice",
+                                                   "Cannot reach the exam office yet, still trying "
+                                                   "— tell the exams office if this stays")
+                     : QCoreApplication::translate("LinkNotice",
+                                                   "Cannot reach the exam link yet, still trying — "
+                                                   "the rooms follow once it is up")};
+    }
+    if (!room) {
+        if (!link.up)
+            return {
+                Kind::Connecting, Tone::Quiet,
+                QCoreApplication::translate(
+                    "LinkNotice", "Connecting to the exam link — the rooms follow once it is up")};
+        //: %1 is the exam.
+        return {Kind::Leading, Tone::Quiet,
+                QCoreApplication::translate("LinkNotice",
+                                            "Exam office of exam %1 — the rooms follow this timer")
+                    .arg(link.exam)};
+    }
+    if (!link.up || !link.office) {
+        return {
+            link.up ? Kind::Waiting : Kind::Connecting, Tone::Quiet,
+            QCoreApplication::translate(
+                "LinkNotice",
+                "Waiting for the exam office — the timer starts when the office starts the exam")};
+    }
+    if (link.office == exam_link::ExamPhase::Set)
+        //: %1 is the exam, %2 the room.
+        return {Kind::Following, Tone::Quiet,
+                QCoreApplication::translate("LinkNotice",
+                                            "Following the exam office (exam %1, room %2) — the "
+                                            "timer starts when the office starts the exam")
+                    .arg(link.exam, link.account)};
+    //: %1 is the exam, %2 the room.
+    return {
+        Kind::Following, Tone::Quiet,
+        QCoreApplication::translate("LinkNotice", "Following the exam office (exam %1, room %2)")
+            .arg(link.exam, link.account)};
+}
+
+std::optional<QString> announcementFor(const Notice& before, const Notice& after)
+{
+    const auto troubled = [](Kind k) { return k == Kind::Lost || k == Kind::Refused; };
+    if (troubled(after.kind) && before.kind != after.kind)
+        return after.text;
+    if (troubled(before.kind) && (after.kind == Kind::Following || after.kind == Kind::Leading ||
+                                  after.kind == Kind::Waiting)) {
+        //: Spoken once when the link is back; %1 is the line now shown.
+        return QCoreApplication::translate("LinkNotice", "Connected again: %1").arg(after.text);
+    }
+    return std::nullopt;
+}
+
+}  // namespace link_notice
