@@ -2,6 +2,65 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_TW">
 <context>
+    <name>LinkNotice</name>
+    <message>
+        <source>Tell IT: the exam link refused the account %1 for exam %2 (%3)</source>
+        <extracomment>%1 is the broker account (a room&apos;s name), %2 the exam, %3 the reason in English.</extracomment>
+        <translation>請通知資訊人員：考試連線拒絕了考試 %2 的帳號 %1（%3）</translation>
+    </message>
+    <message>
+        <source>Lost the exam link since %1 — the rooms count on and get your presses when it is back</source>
+        <extracomment>%1 is the time of day the link was lost, &quot;10:42&quot;.</extracomment>
+        <translation>自 %1 起考試連線中斷 — 各考場照常計時，連線恢復後即會收到您的操作</translation>
+    </message>
+    <message>
+        <source>Lost the exam office since %1 — the time shown goes on; tell the exams office if this stays</source>
+        <extracomment>%1 is the time of day the link was lost, &quot;10:42&quot;.</extracomment>
+        <translation>自 %1 起與試務中心失去連線 — 顯示的時間照常進行；若持續如此，請通知試務中心</translation>
+    </message>
+    <message>
+        <source>Lost the exam office since %1 — still trying; tell the exams office if this stays</source>
+        <extracomment>%1 is the time of day the link was lost, &quot;10:42&quot;.</extracomment>
+        <translation>自 %1 起與試務中心失去連線 — 正在重試；若持續如此，請通知試務中心</translation>
+    </message>
+    <message>
+        <source>Cannot reach the exam office yet, still trying — tell the exams office if this stays</source>
+        <translation>尚未連上試務中心，正在重試 — 若持續如此，請通知試務中心</translation>
+    </message>
+    <message>
+        <source>Cannot reach the exam link yet, still trying — the rooms follow once it is up</source>
+        <translation>尚未連上考試連線，正在重試 — 連線後各考場即會跟隨</translation>
+    </message>
+    <message>
+        <source>Connecting to the exam link — the rooms follow once it is up</source>
+        <translation>正在連接考試連線 — 連線後各考場即會跟隨</translation>
+    </message>
+    <message>
+        <source>Exam office of exam %1 — the rooms follow this timer</source>
+        <extracomment>%1 is the exam.</extracomment>
+        <translation>考試 %1 的試務中心 — 各考場跟隨此計時器</translation>
+    </message>
+    <message>
+        <source>Waiting for the exam office — the timer starts when the office starts the exam</source>
+        <translation>等待試務中心 — 試務中心開始考試時，計時器即開始</translation>
+    </message>
+    <message>
+        <source>Following the exam office (exam %1, room %2) — the timer starts when the office starts the exam</source>
+        <extracomment>%1 is the exam, %2 the room.</extracomment>
+        <translation>跟隨試務中心（考試 %1，考場 %2）— 試務中心開始考試時，計時器即開始</translation>
+    </message>
+    <message>
+        <source>Following the exam office (exam %1, room %2)</source>
+        <extracomment>%1 is the exam, %2 the room.</extracomment>
+        <translation>跟隨試務中心（考試 %1，考場 %2）</translation>
+    </message>
+    <message>
+        <source>Connected again: %1</source>
+        <extracomment>Spoken once when the link is back; %1 is the line now shown.</extracomment>
+        <translation>已重新連線：%1</translation>
+    </message>
+</context>
+<context>
     <name>RoomsWindow</name>
     <message>
         <source>Rooms of exam %1</source>
@@ -316,7 +375,6 @@
         <source>%1 is empty</source>
         <translation>%1 是空的</translation>
     </message>
-
     <message>
         <source>%1: &quot;%2&quot; may be read by others (mode %3): make it readable by its owner only (chmod 600 %2)</source>
         <translation>%1：「%2」其他人也讀得到（權限 %3）：請改成只有擁有者能讀取（chmod 600 %2）</translation>
