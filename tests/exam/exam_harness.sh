@@ -115,7 +115,7 @@ exam_same_second() {
 EXAM_ACCESSIBLE=QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 exam_rooms() {
     DISPLAY=${EXAM_DISPLAY[lead]} DBUS_SESSION_BUS_ADDRESS=${EXAM_BUS[lead]} \
-        /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/rooms_reader.py"
+        /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/exam_reader.py" rooms
 }
 
 # exam_wait_room TIMEOUT_S ROOM TEXT: until the Rooms window's row of ROOM

@@ -19,7 +19,7 @@ exam_use room12
 # The line as the room's screen reader reads it.
 exam_line() {
     DISPLAY=${EXAM_DISPLAY[room12]} DBUS_SESSION_BUS_ADDRESS=${EXAM_BUS[room12]} \
-        /usr/bin/python3 "$(dirname "$0")/link_reader.py" 2>&1
+        /usr/bin/python3 "$(dirname "$0")/exam_reader.py" link 2>&1
 }
 
 # exam_wait_line TIMEOUT_S TEXT: until room12's line holds TEXT; the line in LINE.
