@@ -164,6 +164,15 @@ ExamState runEndingIn(qint64 ms, qint64 sequence, qint64 now)
     return s;
 }
 
+ExamState pausedWith(qint64 msLeft)
+{
+    ExamState s;
+    s.phase = ExamPhase::Paused;
+    s.minutes = 60;
+    s.msLeft = msLeft;
+    return s;
+}
+
 // The lead at `leadAheadMs` answers the room's latest probe; each way takes 3 ms.
 void answerLatestProbe(Side& room, qint64 leadAheadMs, qint64 lead = 0)
 {
@@ -224,11 +233,7 @@ void SessionTest::leadNumbersOnAndRepublishesAfterACut()
 
     lead.transport->down();
     lead.clockMs += 20'000;
-    ExamState pause;
-    pause.phase = ExamPhase::Paused;
-    pause.minutes = 60;
-    pause.msLeft = 3'580'000;
-    lead.session->publishState(pause);
+    lead.session->publishState(pausedWith(3'580'000));
     QCOMPARE(lead.sentTo(stateTopic).size(), 2u);  // nothing sent while cut off
     lead.transport->up();
     states = lead.sentTo(stateTopic);
@@ -354,9 +359,7 @@ void SessionTest::roomShowsARunOnlyWithItsOffsetOrAfterAShortWait()
         Side room(Role::Follow, "room15", t0);
         QSignalSpy heard(room.session.get(), &ExamLink::stateArrived);
         room.transport->up();
-        ExamState pause;
-        pause.phase = ExamPhase::Paused;
-        pause.msLeft = 700'000;
+        ExamState pause = pausedWith(700'000);
         pause.sequence = 50;
         pause.sentAtMs = t0;
         room.transport->arrive(stateTopic, encodeState(pause), t0);
@@ -626,11 +629,7 @@ void SessionTest::replacedOfficeKeepsTheRoomsEnd()
     // The new office pauses: the room takes it, whatever the numbers.
     office.clockMs += 60'000;
     room.clockMs += 60'000;
-    ExamState pause;
-    pause.phase = ExamPhase::Paused;
-    pause.minutes = 60;
-    pause.msLeft = 1'140'000;
-    office.session->publishState(pause);
+    office.session->publishState(pausedWith(1'140'000));
     room.transport->arrive(stateTopic, office.sentTo(stateTopic).back().payload, room.clockMs);
     QCOMPARE(roomHeard.size(), 3);
     QCOMPARE(roomHeard[2][0].value<ExamState>().phase, ExamPhase::Paused);
