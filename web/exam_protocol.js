@@ -190,7 +190,9 @@ const ExamProtocol = (() => {
         case 'running': {
             const left = state.endsAt - offsetMs - nowMs;
             if (left <= 0) return { counter: 0, phase: 'ended', nextChangeMs: null };
-            const counter = Math.ceil(left / 1000);
+            // A screen whose offset errs by a few ms late would show one
+            // second more than the office ever shows at START.
+            const counter = Math.min(Math.ceil(left / 1000), state.minutes * 60);
             return { counter, phase: 'running', nextChangeMs: nowMs + left - (counter - 1) * 1000 };
         }
         case 'paused':

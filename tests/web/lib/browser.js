@@ -68,12 +68,16 @@ class Browser {
         this.pages = [];
     }
 
-    // A new tab at `url`, `width` x `height` CSS pixels; `clockShiftMs`
+    // A new window (or a tab in the last window: `newTab`) at `url`,
+    // `width` x `height` CSS pixels; `clockShiftMs`
     // moves this tab's Date (a device whose clock is off), set before the
     // page's first script runs.
-    async open(url, { width = 1920, height = 1080, scale = 1, mobile = false, clockShiftMs = 0 } = {}) {
-        const target = await CDP.New({ port: this.port, url: 'about:blank' });
-        const client = await CDP({ port: this.port, target });
+    async open(url, { width = 1920, height = 1080, scale = 1, mobile = false, clockShiftMs = 0, newTab = false } = {}) {
+        // A window each: a tab behind another is hidden, and its timers slowed.
+        this.control ??= await CDP({ target: (await CDP.Version({ port: this.port })).webSocketDebuggerUrl });
+        const { targetId } = await this.control.Target.createTarget({ url: 'about:blank', newWindow: !newTab });
+        const target = { id: targetId };
+        const client = await CDP({ port: this.port, target: targetId });
         const page = new Page(client, target, this);
         this.pages.push(page);
         client.on('Runtime.consoleAPICalled', ({ type, args }) =>
@@ -96,11 +100,19 @@ class Browser {
         return page;
     }
 
+    // Closes a tab as a person does: the page hears it go (pagehide).
+    async closePage(page) {
+        await page.client.close();
+        await CDP.Close({ port: this.port, id: page.target.id });
+        this.pages = this.pages.filter((p) => p !== page);
+    }
+
     async close() {
         for (const page of this.pages) await page.client.close().catch(() => {});
+        await this.control?.close().catch(() => {});
         this.child.kill('SIGTERM');
         await new Promise((resolve) => (this.child.exitCode !== null ? resolve() : this.child.on('exit', resolve)));
-        fs.rmSync(this.profile, { recursive: true, force: true });
+        fs.rmSync(this.profile, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
     }
 }
 
@@ -147,6 +159,9 @@ class Page {
             return test(shown) ? shown : { ok: false, ...shown };
         });
     }
+
+    // The page's screen key, as its status topic ends.
+    screen() { return this.eval("localStorage.getItem('talvenor-countdown.screen')"); }
 
     // Records every change of the digits with the true time it happened
     // (the page's Date may be shifted; the performance clock is not).

@@ -67,11 +67,8 @@ class Office {
     }
     reset() { return this.set(this.state.minutes); }
 
-    // The status of a room's screen (the only one if `screen` is left out).
-    status(room) {
-        for (const [key, status] of this.statuses) if (key.startsWith(`${room}/`)) return { screen: key.split('/')[1], ...status };
-        return null;
-    }
+    // The status of one of a room's screens.
+    status(room, screen) { return this.statuses.get(`${room}/${screen}`) ?? null; }
 
     close() { return this.client.endAsync(); }
 }

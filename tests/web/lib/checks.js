@@ -1,0 +1,72 @@
+// What the page's tests check against the office: the second shown, when
+// it changes, the colours; and the small frame each case runs in.
+'use strict';
+
+const { Browser, roomUrl } = require('./browser.js');
+const { Office, brokerAccount } = require('./office.js');
+
+// A page's second may change this long before or after the office's.
+const toleranceMs = 50;
+
+const log = (...words) => console.log(`[${new Date().toISOString().slice(11, 23)}]`, ...words);
+
+function secondsOf(label) {
+    const [h, m, s] = label.split(' ')[0].split(':').map(Number);
+    return h * 3600 + m * 60 + s;
+}
+
+// The second the office shows at `atMs` on this machine's clock.
+function officeSecond(state, skewMs, atMs) {
+    return Math.max(0, Math.ceil((state.endsAt - skewMs - atMs) / 1000));
+}
+
+// Every change of a page's digits during the office's run `state`: each
+// second shown is one the office shows then, and each change to the next
+// second comes within the tolerance of the office's own. Returns how many
+// boundaries were seen and the worst distance to the office's.
+function checkRun(name, changes, state, skewMs) {
+    let boundaries = 0, worst = 0;
+    changes.forEach((change, i) => {
+        if (!change.label.endsWith(' running')) return;
+        const shown = secondsOf(change.label);
+        const early = officeSecond(state, skewMs, change.at + toleranceMs);
+        const late = officeSecond(state, skewMs, change.at - toleranceMs);
+        if (shown < early || shown > late)
+            throw new Error(`${name} showed ${change.label} at ${change.at}, when the office showed ${officeSecond(state, skewMs, change.at)} s`);
+        const before = changes[i - 1];
+        if (before && before.label.endsWith(' running') && secondsOf(before.label) === shown + 1) {
+            const boundary = state.endsAt - skewMs - shown * 1000;
+            const distance = change.at - boundary;
+            if (Math.abs(distance) > toleranceMs)
+                throw new Error(`${name} changed to ${change.label} ${distance.toFixed(1)} ms from the office's second`);
+            boundaries++;
+            worst = Math.max(worst, Math.abs(distance));
+        }
+    });
+    return { boundaries, worst };
+}
+
+// A case: a broker (run.sh), Chromium, an office on exam "maths"; `body`
+// gets them and the page's address for an account.
+async function runCase(body, { officeSkewMs = 0 } = {}) {
+    const office = new Office({ exam: 'maths', skewMs: officeSkewMs });
+    let browser = null;
+    try {
+        await office.connect();
+        browser = await Browser.launch(process.env.WEB_BROKER_SPKI);
+        const address = (fields = {}) => roomUrl({
+            broker: process.env.WEB_BROKER_URL, exam: 'maths', user: 'room12',
+            password: brokerAccount('room12'), ...fields });
+        await body({ office, browser, address });
+        log('passed');
+    } catch (error) {
+        log(`FAILED: ${error.stack}`);
+        for (const page of browser?.pages ?? []) if (page.console.length) log('page console:', page.console.join('\n  '));
+        process.exitCode = 1;
+    } finally {
+        await browser?.close();
+        await office.close().catch(() => {});
+    }
+}
+
+module.exports = { log, secondsOf, officeSecond, checkRun, runCase, toleranceMs };
