@@ -97,7 +97,7 @@
         tick = setTimeout(redraw, Math.max(0, next));
     }
 
-    const clockTime = (date) => date.toLocaleTimeString([], { hour: '2-digit', minute: '2-digit' });
+    const clockTime = (date) => `${String(date.getHours()).padStart(2, '0')}:${String(date.getMinutes()).padStart(2, '0')}`;
 
     function showLink(now) {
         const retryIn = `Trying again in ${Math.max(1, Math.ceil((conn.retryAt - now) / 1000))} s.`;
@@ -109,6 +109,8 @@
                 `${retryIn} If this lasts, check this device's network.`;
         else if (!conn.up && conn.retryAt)
             text = `Cannot reach the broker at ${settings.broker}: check the address and this device's network. ${retryIn}`;
+        else if (settings.password === null)
+            text = `Type the password of ${settings.user} below to join the exam.`;
         else if (!conn.up)
             text = 'Connecting to the broker…';
         else if (!state && link.waiting)

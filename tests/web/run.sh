@@ -20,6 +20,8 @@ broker_installed || skip "mosquitto not installed"
 trap 'broker_cleanup' EXIT
 broker_setup && broker_start || { broker_show_log; exit 1; }
 WEB_BROKER_SPKI=$(web_broker_spki)
+WEB_MOSQUITTO=$(broker_program)
+export WEB_MOSQUITTO
 export WEB_BROKER_SPKI
 export WEB_SHOTS=${WEB_SHOTS:-$BROKER_DIR/shots}
 status=0
