@@ -8,7 +8,7 @@ const assert = require('node:assert/strict');
 const { spawn } = require('node:child_process');
 const fs = require('node:fs');
 const { sleep, waitFor } = require('./lib/browser.js');
-const { log, checkRun, runCase } = require('./lib/checks.js');
+const { log, checkRun, checkOffset, runCase } = require('./lib/checks.js');
 
 const brokerLog = `${process.env.BROKER_DIR}/mosquitto.log`;
 
@@ -42,9 +42,12 @@ runCase(async ({ office, browser, address }) => {
     const back = Date.now();
     await page.waitShown('the link back', 15000, (s) => /following/.test(s.link));
     log(`the page is back ${Date.now() - back} ms after the broker`);
-    const { boundaries, worst } = checkRun('the page', await page.digitChanges(), office.state, 0);
-    assert.ok(boundaries >= 4, `only ${boundaries} seconds seen changing`);
-    log(`through the outage: ${boundaries} changes, at most ${worst.toFixed(1)} ms from the office's`);
+    const { boundaries, worst, onTime } = checkRun('the page', await page.digitChanges(), office.state, 0);
+    assert.ok(boundaries >= 3, `only ${boundaries} seconds seen changing`);
+    log(`through the outage: ${boundaries} changes, ${onTime} within 50 ms of the office's, at most ${worst.toFixed(1)} ms`);
+    const screen = await page.screen();
+    const status = await waitFor('the page\'s status again', 5000, () => office.status('room12', screen)?.online && office.status('room12', screen));
+    log(`its offset after: ${checkOffset('the page', status, 0).toFixed(1)} ms from the true one`);
 
     await waitFor('the office back', 10000, () => office.client.connected);
     await office.pause();

@@ -8,7 +8,7 @@
 
 const assert = require('node:assert/strict');
 const { sleep, waitFor } = require('./lib/browser.js');
-const { log, checkRun, runCase } = require('./lib/checks.js');
+const { log, checkRun, checkOffset, runCase } = require('./lib/checks.js');
 
 const rows = [
     // [name, the screen's clock ahead of this machine's, the office's]
@@ -37,11 +37,13 @@ const rows = [
             await office.start(30);
             await sleep(3500);
             const changes = await page.digitChanges();
-            assert.ok(changes.length > 0 && changes[0].label.startsWith('00:30:00') || changes[0].label.startsWith('00:29:59'),
-                `${name}: the run began at ${changes[0]?.label}`);
-            const { boundaries, worst } = checkRun(name, changes, office.state, officeSkewMs);
+            assert.match(changes[0]?.label ?? '', /^00:(30:00|29:59) running$/, `${name}: the run's first second`);
+            const { boundaries, worst, onTime } = checkRun(name, changes, office.state, officeSkewMs);
             assert.ok(boundaries >= 2, `${name}: only ${boundaries} seconds seen changing`);
-            log(`${name}: offset ${status.offset} ms, round trip ${status.rtt} ms; ${boundaries} changes, at most ${worst.toFixed(1)} ms from the office's`);
+            const measured = office.status('room12', screen);
+            const error = checkOffset(name, measured, offset);
+            log(`${name}: offset ${measured.offset} ms (${error.toFixed(1)} ms from the true one), round trip ` +
+                `${measured.rtt} ms; ${boundaries} changes, ${onTime} within 50 ms of the office's, at most ${worst.toFixed(1)} ms`);
         }, { officeSkewMs });
         if (process.exitCode) break;
     }

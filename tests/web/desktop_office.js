@@ -11,7 +11,7 @@ const path = require('node:path');
 const mqtt = require('mqtt');
 const { Browser, roomUrl, sleep, waitFor } = require('./lib/browser.js');
 const { brokerAccount } = require('./lib/office.js');
-const { log, checkRun } = require('./lib/checks.js');
+const { log, checkRun, toleranceMs } = require('./lib/checks.js');
 
 const exam = process.env.EXAM;
 
@@ -61,7 +61,13 @@ function roomsWindow() {
         await sleep(3500);
         let seen = checkRun('the page', await page.digitChanges(), running, 0);
         assert.ok(seen.boundaries >= 2, `only ${seen.boundaries} seconds seen changing`);
-        log(`START: ${seen.boundaries} changes, at most ${seen.worst.toFixed(1)} ms from the office's second`);
+        log(`START: ${seen.boundaries} changes, ${seen.onTime} within 50 ms of the office's second, at most ${seen.worst.toFixed(1)} ms`);
+        // The offset the office's Rooms window shows for the page: both on this machine's clock.
+        const row = await waitFor('the page\'s offset in the Rooms window', 10000, () =>
+            roomsWindow().split('\n').find((line) => line.startsWith('room12 |') && line.includes('running')));
+        const offset = Number(row.match(/\| (-?[\d.]+) ms \(round trip/)?.[1]);
+        assert.ok(Math.abs(offset) <= toleranceMs, `the Rooms window: ${row}`);
+        log(`the office's Rooms window: ${row}`);
 
         click('PAUSE');
         const paused = await officeState('paused');
@@ -78,7 +84,7 @@ function roomsWindow() {
         await sleep(2500);
         seen = checkRun('the page', await page.digitChanges(), resumed, 0);
         assert.ok(seen.boundaries >= 1, `only ${seen.boundaries} seconds seen changing`);
-        log(`RESUME: ${seen.boundaries} changes, at most ${seen.worst.toFixed(1)} ms from the office's second`);
+        log(`RESUME: ${seen.boundaries} changes, ${seen.onTime} within 50 ms of the office's second, at most ${seen.worst.toFixed(1)} ms`);
 
         click('RESET');
         await officeState('set');

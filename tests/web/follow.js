@@ -8,7 +8,7 @@
 const assert = require('node:assert/strict');
 const path = require('node:path');
 const { sleep, waitFor } = require('./lib/browser.js');
-const { log, checkRun, runCase } = require('./lib/checks.js');
+const { log, checkRun, checkOffset, runCase } = require('./lib/checks.js');
 
 const shots = process.env.WEB_SHOTS;
 const blue = 'rgb(0, 0, 255)', red = 'rgb(255, 0, 0)', white = 'rgb(255, 255, 255)', yellow = 'rgb(255, 255, 0)';
@@ -35,14 +35,18 @@ runCase(async ({ office, browser, address }) => {
         log(`${key}: offset ${status.offset} ms, round trip ${status.rtt} ms`);
     }
     assert.ok(office.statuses.has('room12/phone'), 'the screen named in the address');
+    const screens = { projector: await projector.screen(), phone: 'phone' };
+    assert.match(screens.projector, /^web-[0-9a-f]{12}$/, 'the screen this browser named itself');
 
     const run = async (what, ms) => {
         for (const page of Object.values(pages)) await page.watchDigits();
         await sleep(ms);
         for (const [name, page] of Object.entries(pages)) {
-            const { boundaries, worst } = checkRun(name, await page.digitChanges(), office.state, 0);
+            const { boundaries, worst, onTime } = checkRun(name, await page.digitChanges(), office.state, 0);
             assert.ok(boundaries >= Math.floor(ms / 1000) - 1, `${name}: only ${boundaries} seconds seen changing`);
-            log(`${what}: ${name} changed ${boundaries} times, at most ${worst.toFixed(1)} ms from the office`);
+            const error = checkOffset(name, office.status('room12', screens[name]), 0);
+            log(`${what}: ${name}'s offset ${error.toFixed(1)} ms from the true one; changed ${boundaries} times, ` +
+                `${onTime} within 50 ms of the office, at most ${worst.toFixed(1)} ms from it`);
         }
     };
 

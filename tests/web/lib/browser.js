@@ -48,7 +48,8 @@ class Browser {
             '--window-size=1920,1080', 'about:blank',
         ];
         if (process.getuid?.() === 0) args.unshift('--no-sandbox');  // Chromium refuses root otherwise
-        const child = spawn(process.env.CHROMIUM ?? 'chromium', args, { stdio: ['ignore', 'ignore', 'pipe'] });
+        // A process group of its own: Chromium's helpers are ended with it.
+        const child = spawn(process.env.CHROMIUM ?? 'chromium', args, { stdio: ['ignore', 'ignore', 'pipe'], detached: true });
         let log = '';
         child.stderr.on('data', (chunk) => { log = (log + chunk).slice(-20000); });
         const portFile = path.join(profile, 'DevToolsActivePort');
@@ -110,9 +111,13 @@ class Browser {
     async close() {
         for (const page of this.pages) await page.client.close().catch(() => {});
         await this.control?.close().catch(() => {});
-        this.child.kill('SIGTERM');
-        await new Promise((resolve) => (this.child.exitCode !== null ? resolve() : this.child.on('exit', resolve)));
-        fs.rmSync(this.profile, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+        const group = (signal) => { try { process.kill(-this.child.pid, signal); return true; } catch { return false; } };
+        group('SIGTERM');
+        const deadline = Date.now() + 10000;
+        while (group(0) && Date.now() < deadline) await sleep(50);
+        group('SIGKILL');
+        while (group(0)) await sleep(50);
+        fs.rmSync(this.profile, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
     }
 }
 
@@ -160,7 +165,8 @@ class Page {
         });
     }
 
-    // The page's screen key, as its status topic ends.
+    // The screen key this browser made up for itself (a page given
+    // screen= in its address uses that instead).
     screen() { return this.eval("localStorage.getItem('talvenor-countdown.screen')"); }
 
     // Records every change of the digits with the true time it happened

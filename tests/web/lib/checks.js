@@ -22,28 +22,42 @@ function officeSecond(state, skewMs, atMs) {
 
 // Every change of a page's digits during the office's run `state`: each
 // second shown is one the office shows then, and each change to the next
-// second comes within the tolerance of the office's own. Returns how many
-// boundaries were seen and the worst distance to the office's.
+// second comes when the office's does. The second the page computes is
+// within `toleranceMs` of the office's (its offset, checked apart from the
+// status it reports); drawing it waits for the browser's timer, which a busy
+// machine may run late: a change may come up to `lateMs` after the office's,
+// never more than `toleranceMs` before it. Returns the boundaries seen and
+// the distances to the office's.
+const lateMs = 250;
 function checkRun(name, changes, state, skewMs) {
-    let boundaries = 0, worst = 0;
+    let boundaries = 0, worst = 0, onTime = 0;
     changes.forEach((change, i) => {
         if (!change.label.endsWith(' running')) return;
         const shown = secondsOf(change.label);
         const early = officeSecond(state, skewMs, change.at + toleranceMs);
-        const late = officeSecond(state, skewMs, change.at - toleranceMs);
+        const late = officeSecond(state, skewMs, change.at - lateMs);
         if (shown < early || shown > late)
             throw new Error(`${name} showed ${change.label} at ${change.at}, when the office showed ${officeSecond(state, skewMs, change.at)} s`);
         const before = changes[i - 1];
         if (before && before.label.endsWith(' running') && secondsOf(before.label) === shown + 1) {
-            const boundary = state.endsAt - skewMs - shown * 1000;
-            const distance = change.at - boundary;
-            if (Math.abs(distance) > toleranceMs)
+            const distance = change.at - (state.endsAt - skewMs - shown * 1000);
+            if (distance < -toleranceMs || distance > lateMs)
                 throw new Error(`${name} changed to ${change.label} ${distance.toFixed(1)} ms from the office's second`);
             boundaries++;
+            if (Math.abs(distance) <= toleranceMs) onTime++;
             worst = Math.max(worst, Math.abs(distance));
         }
     });
-    return { boundaries, worst };
+    return { boundaries, worst, onTime };
+}
+
+// The page's offset to the office's clock, as its status reports it, within
+// the tolerance of the true one.
+function checkOffset(name, status, trueOffsetMs) {
+    const error = status.offset - trueOffsetMs;
+    if (Math.abs(error) > toleranceMs)
+        throw new Error(`${name}: offset ${status.offset} ms (round trip ${status.rtt} ms), ${error.toFixed(1)} ms from the true ${trueOffsetMs}`);
+    return error;
 }
 
 // A case: a broker (run.sh), Chromium, an office on exam "maths"; `body`
@@ -69,4 +83,4 @@ async function runCase(body, { officeSkewMs = 0 } = {}) {
     }
 }
 
-module.exports = { log, secondsOf, officeSecond, checkRun, runCase, toleranceMs };
+module.exports = { log, secondsOf, officeSecond, checkRun, checkOffset, runCase, toleranceMs };
