@@ -4,6 +4,7 @@
 
 const assert = require('node:assert/strict');
 const net = require('node:net');
+const path = require('node:path');
 const { roomUrl } = require('./lib/browser.js');
 const { brokerAccount } = require('./lib/office.js');
 const { log, runCase } = require('./lib/checks.js');
@@ -48,6 +49,7 @@ runCase(async ({ office, browser, address }) => {
         assert.equal(shown.clock, '--:-- --', `${name}: no time shown`);
         log(`${name}: "${shown.link}"`);
         if (name === 'a wrong password') {
+            await page.screenshot(path.join(process.env.WEB_SHOTS, 'room-refused-1920x1080.png'));
             await type(page, brokerAccount('room12'));
             await page.waitShown('the typed password taken', 5000, (s) => /following/.test(s.link) && !s.form);
             log('the right password typed: following');
