@@ -42,9 +42,9 @@ runCase(async ({ office, browser, address }) => {
     const back = Date.now();
     await page.waitShown('the link back', 15000, (s) => /following/.test(s.link));
     log(`the page is back ${Date.now() - back} ms after the broker`);
-    const { boundaries, worst, onTime } = checkRun('the page', await page.digitChanges(), office.state, 0);
+    const { boundaries, worst, latest } = checkRun('the page', await page.digitChanges(), office.state, 0);
     assert.ok(boundaries >= 3, `only ${boundaries} seconds seen changing`);
-    log(`through the outage: ${boundaries} changes, ${onTime} within 50 ms of the office's, at most ${worst.toFixed(1)} ms`);
+    log(`through the outage: ${boundaries} changes, at most ${worst.toFixed(1)} ms from the office's (timers up to ${latest.toFixed(1)} ms late)`);
     const screen = await page.screen();
     const status = await waitFor('the page\'s status again', 5000, () => office.status('room12', screen)?.online && office.status('room12', screen));
     log(`its offset after: ${checkOffset('the page', status, 0).toFixed(1)} ms from the true one`);

@@ -38,12 +38,12 @@ const rows = [
             await sleep(3500);
             const changes = await page.digitChanges();
             assert.match(changes[0]?.label ?? '', /^00:(30:00|29:59) running$/, `${name}: the run's first second`);
-            const { boundaries, worst, onTime } = checkRun(name, changes, office.state, officeSkewMs);
+            const { boundaries, worst, latest } = checkRun(name, changes, office.state, officeSkewMs);
             assert.ok(boundaries >= 2, `${name}: only ${boundaries} seconds seen changing`);
             const measured = office.status('room12', screen);
             const error = checkOffset(name, measured, offset);
             log(`${name}: offset ${measured.offset} ms (${error.toFixed(1)} ms from the true one), round trip ` +
-                `${measured.rtt} ms; ${boundaries} changes, ${onTime} within 50 ms of the office's, at most ${worst.toFixed(1)} ms`);
+                `${measured.rtt} ms; ${boundaries} changes, at most ${worst.toFixed(1)} ms from the office's (timers up to ${latest.toFixed(1)} ms late)`);
         }, { officeSkewMs });
         if (process.exitCode) break;
     }

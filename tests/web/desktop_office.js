@@ -61,7 +61,7 @@ function roomsWindow() {
         await sleep(3500);
         let seen = checkRun('the page', await page.digitChanges(), running, 0);
         assert.ok(seen.boundaries >= 2, `only ${seen.boundaries} seconds seen changing`);
-        log(`START: ${seen.boundaries} changes, ${seen.onTime} within 50 ms of the office's second, at most ${seen.worst.toFixed(1)} ms`);
+        log(`START: ${seen.boundaries} changes, at most ${seen.worst.toFixed(1)} ms from the office's second (timers up to ${seen.latest.toFixed(1)} ms late)`);
         // The offset the office's Rooms window shows for the page: both on this machine's clock.
         const row = await waitFor('the page\'s offset in the Rooms window', 10000, () =>
             roomsWindow().split('\n').find((line) => line.startsWith('room12 |') && line.includes('running')));
@@ -84,7 +84,7 @@ function roomsWindow() {
         await sleep(2500);
         seen = checkRun('the page', await page.digitChanges(), resumed, 0);
         assert.ok(seen.boundaries >= 1, `only ${seen.boundaries} seconds seen changing`);
-        log(`RESUME: ${seen.boundaries} changes, ${seen.onTime} within 50 ms of the office's second, at most ${seen.worst.toFixed(1)} ms`);
+        log(`RESUME: ${seen.boundaries} changes, at most ${seen.worst.toFixed(1)} ms from the office's second (timers up to ${seen.latest.toFixed(1)} ms late)`);
 
         click('RESET');
         await officeState('set');

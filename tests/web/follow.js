@@ -42,11 +42,11 @@ runCase(async ({ office, browser, address }) => {
         for (const page of Object.values(pages)) await page.watchDigits();
         await sleep(ms);
         for (const [name, page] of Object.entries(pages)) {
-            const { boundaries, worst, onTime } = checkRun(name, await page.digitChanges(), office.state, 0);
+            const { boundaries, worst, latest } = checkRun(name, await page.digitChanges(), office.state, 0);
             assert.ok(boundaries >= Math.floor(ms / 1000) - 1, `${name}: only ${boundaries} seconds seen changing`);
             const error = checkOffset(name, office.status('room12', screens[name]), 0);
             log(`${what}: ${name}'s offset ${error.toFixed(1)} ms from the true one; changed ${boundaries} times, ` +
-                `${onTime} within 50 ms of the office, at most ${worst.toFixed(1)} ms from it`);
+                `at most ${worst.toFixed(1)} ms from the office's (timers up to ${latest.toFixed(1)} ms late)`);
         }
     };
 

@@ -88,6 +88,18 @@ class Browser {
         client.on('Log.entryAdded', ({ entry }) => page.console.push(`${entry.level}: ${entry.text}`));
         await Promise.all([client.Page.enable(), client.Runtime.enable(), client.Log.enable()]);
         await client.Emulation.setDeviceMetricsOverride({ width, height, deviceScaleFactor: scale, mobile });
+        // Each timer's due time, by the true clock, and when it fired: a busy
+        // machine runs a timer late, and the page's intent is its due time.
+        await client.Page.addScriptToEvaluateOnNewDocument({ source: `(() => {
+            const realSetTimeout = setTimeout, clock = () => performance.timeOrigin + performance.now();
+            globalThis.setTimeout = function (fire, delay, ...args) {
+                const due = clock() + Math.max(0, Number(delay) || 0);
+                return realSetTimeout(function () {
+                    globalThis.__lastFire = { due, firedAt: clock() };
+                    if (typeof fire === 'function') return fire.apply(this, args);
+                }, delay);
+            };
+        })();` });
         if (clockShiftMs)
             await client.Page.addScriptToEvaluateOnNewDocument({ source: `(() => {
                 const shift = ${clockShiftMs}, RealDate = Date;
@@ -170,7 +182,8 @@ class Page {
     screen() { return this.eval("localStorage.getItem('talvenor-countdown.screen')"); }
 
     // Records every change of the digits with the true time it happened
-    // (the page's Date may be shifted; the performance clock is not).
+    // (the page's Date may be shifted; the performance clock is not), and
+    // the due time of the timer that drew it, if a timer did.
     watchDigits() {
         return this.eval(`(() => {
             window.__changes = [];
@@ -178,7 +191,9 @@ class Page {
             let last = face.getAttribute('aria-label');
             new MutationObserver(() => {
                 const label = face.getAttribute('aria-label');
-                if (label !== last) window.__changes.push({ at: performance.timeOrigin + performance.now(), label });
+                const at = performance.timeOrigin + performance.now(), fire = globalThis.__lastFire;
+                const due = fire && at - fire.firedAt < 5 ? fire.due : null;
+                if (label !== last) window.__changes.push({ at, label, due });
                 last = label;
             })
                 .observe(face, { attributes: true, subtree: true, childList: true, characterData: true });

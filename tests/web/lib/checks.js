@@ -21,34 +21,34 @@ function officeSecond(state, skewMs, atMs) {
 }
 
 // Every change of a page's digits during the office's run `state`: each
-// second shown is one the office shows then, and each change to the next
-// second comes when the office's does. The second the page computes is
-// within `toleranceMs` of the office's (its offset, checked apart from the
-// status it reports); drawing it waits for the browser's timer, which a busy
-// machine may run late: a change may come up to `lateMs` after the office's,
-// never more than `toleranceMs` before it. Returns the boundaries seen and
-// the distances to the office's.
-const lateMs = 250;
+// second shown is the one the office shows then, and each change to the
+// next second is meant for the office's boundary: the timer that drew it
+// was due within `toleranceMs` of it (a busy machine may run it later; how
+// much later is reported, not judged), or, drawn by no timer, it came within
+// `toleranceMs`. Returns the boundaries seen, the worst distance of a change
+// meant for one, and the longest a timer ran late.
 function checkRun(name, changes, state, skewMs) {
-    let boundaries = 0, worst = 0, onTime = 0;
+    let boundaries = 0, worst = 0, latest = 0;
     changes.forEach((change, i) => {
         if (!change.label.endsWith(' running')) return;
         const shown = secondsOf(change.label);
         const early = officeSecond(state, skewMs, change.at + toleranceMs);
-        const late = officeSecond(state, skewMs, change.at - lateMs);
+        const late = officeSecond(state, skewMs, change.at - toleranceMs);
         if (shown < early || shown > late)
             throw new Error(`${name} showed ${change.label} at ${change.at}, when the office showed ${officeSecond(state, skewMs, change.at)} s`);
         const before = changes[i - 1];
         if (before && before.label.endsWith(' running') && secondsOf(before.label) === shown + 1) {
-            const distance = change.at - (state.endsAt - skewMs - shown * 1000);
-            if (distance < -toleranceMs || distance > lateMs)
-                throw new Error(`${name} changed to ${change.label} ${distance.toFixed(1)} ms from the office's second`);
+            const meant = change.due ?? change.at;
+            const distance = meant - (state.endsAt - skewMs - shown * 1000);
+            if (Math.abs(distance) > toleranceMs)
+                throw new Error(`${name} changed to ${change.label} ${distance.toFixed(1)} ms from the office's second` +
+                    (change.due === null ? '' : ` (its timer was due then, and ran ${(change.at - change.due).toFixed(1)} ms later)`));
             boundaries++;
-            if (Math.abs(distance) <= toleranceMs) onTime++;
             worst = Math.max(worst, Math.abs(distance));
+            if (change.due !== null) latest = Math.max(latest, change.at - change.due);
         }
     });
-    return { boundaries, worst, onTime };
+    return { boundaries, worst, latest };
 }
 
 // The page's offset to the office's clock, as its status reports it, within
