@@ -28,6 +28,11 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/debian/copyright
               ${CMAKE_CURRENT_BINARY_DIR}/debian/changelog.gz
         DESTINATION ${doc_dir})
 
+# The room page, to serve from a school's web server or open from the disk
+# (docs/ROOM_PAGE.md).
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/web/
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/talvenor-countdown/web)
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME talvenor-countdown)
 set(CPACK_PACKAGE_VENDOR "The Talvenor Countdown developers")

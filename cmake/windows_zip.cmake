@@ -1,7 +1,7 @@
 # The Windows zip of a MinGW build: one folder that a teacher unzips and runs,
 # with the program, the Qt libraries and plugins it loads, the MinGW run-time
-# libraries, libmosquitto with OpenSSL where the build has them, and the
-# licences. Made with every build, as
+# libraries, libmosquitto with OpenSSL where the build has them, the room
+# page (web\), and the licences. Made with every build, as
 # <build>/talvenor-countdown-<version>-windows-x64.zip.
 
 set(TALVENOR_ZIP_NAME talvenor-countdown-${PROJECT_VERSION}-windows-x64)
@@ -10,6 +10,7 @@ set(TALVENOR_ZIP ${CMAKE_BINARY_DIR}/${TALVENOR_ZIP_NAME}.zip)
 find_program(TALVENOR_MINGW_STRIP NAMES x86_64-w64-mingw32-strip REQUIRED)
 
 set(qt_plugins ${QT6_INSTALL_PREFIX}/${QT6_INSTALL_PLUGINS})
+file(GLOB_RECURSE web_files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/web/*)
 add_custom_command(
     OUTPUT ${TALVENOR_ZIP}
     COMMAND ${CMAKE_COMMAND}
@@ -25,8 +26,9 @@ add_custom_command(
         -DLICENSE=${PROJECT_SOURCE_DIR}/LICENSE
         -DQT_LICENSES=${QT6_INSTALL_PREFIX}/licenses
         -DREADME=${PROJECT_SOURCE_DIR}/resources/windows-readme.txt
+        -DWEB=${PROJECT_SOURCE_DIR}/web
         -P ${CMAKE_CURRENT_LIST_DIR}/windows_zip_make.cmake
-    DEPENDS talvenor-countdown ${CMAKE_CURRENT_LIST_DIR}/windows_zip_make.cmake ${TALVENOR_EXAM_LINK_DLLS}
+    DEPENDS talvenor-countdown ${CMAKE_CURRENT_LIST_DIR}/windows_zip_make.cmake ${TALVENOR_EXAM_LINK_DLLS} ${web_files}
             ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/resources/windows-readme.txt
     COMMENT "Packing ${TALVENOR_ZIP_NAME}.zip"
     VERBATIM)

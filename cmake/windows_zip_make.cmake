@@ -24,6 +24,9 @@ function(copy_text from to)
     file(WRITE ${to} "${text}")
 endfunction()
 
+# The room page as it is in the source: a browser reads it from web\room.html.
+file(COPY ${WEB}/ DESTINATION ${folder}/web)
+
 copy_text(${LICENSE} ${folder}/LICENSE.txt)
 copy_text(${README} ${folder}/README.txt)
 # Qt is used under the LGPL 3; where its source comes from is noted with it.

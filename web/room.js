@@ -1,0 +1,253 @@
+// The room page: the exam's clock as a desktop room shows it, on any screen
+// with a browser. The address's fragment names the broker, the exam and the
+// room's account (it never reaches a server); exam_protocol.js reads the
+// messages, room_link.js follows the office, this file draws, connects and
+// keeps the screen on. Time left is read from the wall clock corrected by
+// the office's offset at every redraw, never counted from ticks: a hidden
+// tab's timers are throttled, and its first redraw when shown is right.
+'use strict';
+
+(() => {
+    const P = ExamProtocol;
+    const version = 'browser 1.0.0';
+    const firstRetryMs = 1000;
+    const longestRetryMs = 30000;
+    // Mosquitto sends the retained state right after the subscription: an
+    // exam still unheard of after this is not there, or not started yet.
+    const noExamAfterMs = 5000;
+    const $ = (id) => document.getElementById(id);
+
+    const storage = {
+        get(key) { try { return localStorage.getItem(key); } catch { return null; } },
+        set(key, value) { try { localStorage.setItem(key, value); } catch { /* a private window */ } },
+    };
+    const randomHex = (bytes) => Array.from(crypto.getRandomValues(new Uint8Array(bytes)),
+        (b) => b.toString(16).padStart(2, '0')).join('');
+
+    function readSettings() {
+        const given = new URLSearchParams(location.hash.slice(1));
+        const missing = ['broker', 'exam', 'user'].filter((key) => !given.get(key));
+        if (missing.length)
+            return { error: `This page's address must name the broker, the exam and the room's account, ` +
+                `e.g. room.html#broker=wss://exams.school.example:8884&exam=maths&user=room12 (missing: ${missing.join(', ')}).` };
+        let url;
+        try { url = new URL(given.get('broker')); } catch { url = null; }
+        const loopback = url && ['localhost', '127.0.0.1', '[::1]'].includes(url.hostname);
+        if (!url || !(url.protocol === 'wss:' || (url.protocol === 'ws:' && loopback)))
+            return { error: `The broker must be a wss:// address (plain ws:// only to this computer): "${given.get('broker')}".` };
+        for (const key of ['exam', 'user', 'screen'])
+            if (given.has(key) && !P.isLevel(given.get(key)))
+                return { error: `The ${key} "${given.get(key)}" is not a valid name: up to 64 characters, without / + #.` };
+        let screen = given.get('screen') || storage.get('talvenor-countdown.screen');
+        if (!screen) {
+            screen = `web-${randomHex(6)}`;
+            storage.set('talvenor-countdown.screen', screen);
+        }
+        const passwordKey = `talvenor-countdown.password ${url.href} ${given.get('user')}`;
+        const inAddress = given.get('password');
+        return {
+            broker: url.href, exam: given.get('exam'), user: given.get('user'), screen, passwordKey,
+            password: inAddress ?? storage.get(passwordKey), passwordInAddress: inAddress !== null,
+        };
+    }
+
+    const settings = readSettings();
+    window.addEventListener('hashchange', () => location.reload());
+    if (settings.error) {
+        $('link').textContent = settings.error;
+        return;
+    }
+
+    let state = null;           // the office's state as followed
+    let shownBefore = null;     // the counter of the last redraw of a run, for its sounds
+    let tick = null;
+    const conn = { client: null, up: false, everUp: false, refused: false, lostSince: null,
+        retryAt: 0, delay: firstRetryMs, retry: null, upSince: 0 };
+
+    const link = new RoomLinkParts.RoomLink(
+        { exam: settings.exam, user: settings.user, screen: settings.screen, version },
+        {
+            clock: () => Date.now(),
+            publish: (topic, text, retained) => conn.client?.publish(topic, text, { qos: retained ? 1 : 0, retain: retained }),
+            onState: (taken) => { state = taken; redraw(); },
+            onOffset: () => redraw(),
+            onLog: (line) => console.warn(line),
+        });
+
+    function redraw() {
+        clearTimeout(tick);
+        const now = Date.now();
+        let next = 1000;
+        if (state) {
+            const shown = P.shownAt(state, link.offsetMs(), now);
+            const text = P.clockText(shown.counter);
+            $('hhmm').textContent = text.slice(0, 5);
+            $('ss').textContent = text.slice(6);
+            $('clock').className = P.colours(shown.counter, shown.phase);
+            $('face').setAttribute('aria-label', `${text} ${shown.phase}`);
+            if (shown.phase === 'running' || shown.phase === 'ended') {
+                const sounds = P.soundsCrossing(shownBefore, shown.counter);
+                if (sounds) ring(sounds);
+            }
+            shownBefore = shown.phase === 'running' ? shown.counter : null;
+            link.reportShown(`${text} ${shown.phase}`);
+            if (shown.nextChangeMs !== null) next = Math.min(next, shown.nextChangeMs - now);
+        }
+        showLink(now);
+        tick = setTimeout(redraw, Math.max(0, next));
+    }
+
+    const clockTime = (date) => `${String(date.getHours()).padStart(2, '0')}:${String(date.getMinutes()).padStart(2, '0')}`;
+
+    function showLink(now) {
+        const retryIn = `Trying again in ${Math.max(1, Math.ceil((conn.retryAt - now) / 1000))} s.`;
+        let text;
+        if (conn.refused)
+            text = `The broker refused the password of ${settings.user}: type it below. ${retryIn}`;
+        else if (!conn.up && conn.lostSince)
+            text = `Link lost since ${clockTime(conn.lostSince)}. This screen keeps counting to the end it knows. ` +
+                `${retryIn} If this lasts, check this device's network.`;
+        else if (!conn.up && conn.retryAt)
+            text = `Cannot reach the broker at ${settings.broker}: check the address and this device's network. ${retryIn}`;
+        else if (settings.password === null)
+            text = `Type the password of ${settings.user} below to join the exam.`;
+        else if (!conn.up)
+            text = 'Connecting to the broker…';
+        else if (!state && link.waiting)
+            text = "Measuring this screen's clock against the exam office's…";
+        else if (!state && now - conn.upSince >= noExamAfterMs)
+            text = `No exam named "${settings.exam}" on this broker yet: check the exam's name in this page's address, ` +
+                'or wait for the exam office to start it.';
+        else if (!state)
+            text = 'Waiting for the exam office…';
+        else
+            text = `Exam ${settings.exam} · room ${settings.user} · following the exam office`;
+        $('link').textContent = text;
+        $('join').hidden = !(conn.refused || settings.password === null);
+    }
+
+    function connect() {
+        if (settings.password === null) return showLink(Date.now());
+        const client = mqtt.connect(settings.broker, {
+            clientId: `web-${settings.user}-${randomHex(6)}`, username: settings.user,
+            password: settings.password, protocolVersion: 4, clean: true, keepalive: 30,
+            connectTimeout: 10000, reconnectPeriod: 0, resubscribe: false,
+            // The library's default keeps time in a worker made from a blob,
+            // which the page's content policy does not allow.
+            timerVariant: 'native',
+            will: { topic: link.statusTopic(), payload: link.offlineStatus(), qos: 1, retain: true },
+        });
+        conn.client = client;
+        let closed = false;
+        client.on('connect', () => {
+            Object.assign(conn, { up: true, everUp: true, refused: false, lostSince: null, retryAt: 0,
+                delay: firstRetryMs, upSince: Date.now() });
+            if (!settings.passwordInAddress) storage.set(settings.passwordKey, settings.password);
+            client.subscribe(link.subscriptions(), { qos: 1 });
+            link.connected(true);
+            redraw();
+        });
+        client.on('message', (topic, payload) => link.message(topic, payload, Date.now()));
+        client.on('error', (error) => {
+            // CONNACK 4 and 5: a wrong password, or an account the broker does not know.
+            if (error.code === 4 || error.code === 5) conn.refused = true;
+        });
+        client.on('close', () => {
+            if (closed) return;
+            closed = true;
+            client.end(true);
+            if (conn.up) conn.lostSince = new Date();
+            conn.up = false;
+            link.connected(false);
+            // Rooms retry 1 s, then twice as long up to 30 s, ±20 % so that
+            // a broker just back is not met by every room at once.
+            const wait = conn.delay * (0.8 + 0.4 * Math.random());
+            conn.delay = Math.min(conn.delay * 2, longestRetryMs);
+            conn.retryAt = Date.now() + wait;
+            conn.retry = setTimeout(connect, wait);
+            redraw();
+        });
+    }
+
+    function reconnectNow() {
+        clearTimeout(conn.retry);
+        const old = conn.client;
+        conn.client = null;
+        conn.delay = firstRetryMs;
+        if (old) { old.removeAllListeners('close'); old.end(true); }
+        if (conn.up) link.connected(false);
+        conn.up = false;
+        connect();
+    }
+
+    $('join').addEventListener('submit', (event) => {
+        event.preventDefault();
+        settings.password = $('password').value;
+        settings.passwordInAddress = false;
+        $('password').value = '';
+        conn.refused = false;
+        unlockSound();
+        reconnectNow();
+    });
+    $('account').textContent = settings.user;
+
+    // A page closed in order says so itself: the broker sends the last will
+    // only for a connection that breaks.
+    window.addEventListener('pagehide', () => {
+        if (conn.up) conn.client.publish(link.statusTopic(), link.offlineStatus(), { qos: 0, retain: true });
+        conn.client?.end();
+    });
+
+    // The screen kept on while the page is shown; a hidden page loses the
+    // lock, and takes it again when shown.
+    let wakeLock = null;
+    async function holdScreen() {
+        if (!window.isSecureContext || !('wakeLock' in navigator))
+            return note('screen', 'This browser cannot keep the screen on for this page (it needs https): ' +
+                "turn the device's screen sleep off.");
+        if (document.visibilityState !== 'visible' || (wakeLock && !wakeLock.released)) return;
+        try {
+            wakeLock = await navigator.wakeLock.request('screen');
+            note('screen', null);
+        } catch (error) {
+            note('screen', `The screen may go to sleep (${error.message}): turn the device's screen sleep off.`);
+        }
+    }
+
+    const notes = new Map();
+    function note(key, text) {
+        if (text) notes.set(key, text); else notes.delete(key);
+        $('note').textContent = [...notes.values()].join(' ');
+        $('note').hidden = notes.size === 0;
+    }
+
+    // Sounds: browsers play none before a person has clicked or typed on the
+    // page, so the page asks for that once; a kiosk without a person stays silent.
+    let audio = null;
+    function unlockSound() {
+        audio ??= new AudioContext();
+        audio.resume().then(() => note('sound', null), () => {});
+    }
+    function ring(count) {
+        if (!audio || audio.state !== 'running') return;
+        for (let i = 0; i < count; i++) {
+            const start = audio.currentTime + i * 0.6;
+            const tone = new OscillatorNode(audio, { frequency: 880 });
+            const level = new GainNode(audio, { gain: 0.3 });
+            tone.connect(level).connect(audio.destination);
+            tone.start(start);
+            tone.stop(start + 0.35);
+        }
+    }
+    for (const kind of ['pointerdown', 'keydown']) document.addEventListener(kind, unlockSound);
+    note('sound', 'No sound until someone clicks or taps this page.');
+
+    document.addEventListener('visibilitychange', () => {
+        redraw();
+        holdScreen();
+    });
+
+    holdScreen();
+    connect();
+    redraw();
+})();
