@@ -49,11 +49,14 @@ void RoomsWindow::showStatus(const exam_link::RoomStatus& status, qint64 heardAt
             m_table->setItem(row, column, new QTableWidgetItem);
         // A retained status tells when the room sent it, not when it came
         // online; that is the best "since" the office has.
-        place = m_rooms.insert(status.room, {row, !status.online, status.sentAtMs});
+        place = m_rooms.insert(status.room, {row, !status.online, status.sentAtMs, {}});
     }
     Seen& seen = *place;
-    if (seen.online != status.online || seen.sinceMs == 0) {
-        seen.online = status.online;
+    seen.screens.insert(status.screen, status.online);
+    const QStringList screensOnline = seen.screens.keys(true);
+    const bool online = !screensOnline.isEmpty();
+    if (seen.online != online || seen.sinceMs == 0) {
+        seen.online = online;
         // A change seen live happened when the office heard it: the room's
         // own clock may be seconds off.
         seen.sinceMs = firstSight && status.sentAtMs > 0 ? std::min(status.sentAtMs, heardAtMs) : heardAtMs;
@@ -62,8 +65,11 @@ void RoomsWindow::showStatus(const exam_link::RoomStatus& status, qint64 heardAt
         m_table->item(seen.row, column)->setText(text);
     };
     set(Room, status.room);
-    set(Online, (status.online ? tr("online since %1") : tr("offline since %1"))
-                    .arg(timeOfDay(seen.sinceMs)));
+    const QString since = timeOfDay(seen.sinceMs);
+    set(Online, !online                     ? tr("offline since %1").arg(since)
+                : screensOnline.size() == 1 ? tr("online since %1").arg(since)
+                                            : tr("online since %1, %2 screens").arg(since).arg(screensOnline.size()));
+    m_table->item(seen.row, Online)->setToolTip(screensOnline.join(QLatin1Char('\n')));
     if (status.online) {
         set(Shows, status.shows);
         set(Offset, status.roundTripMs < 0
