@@ -150,11 +150,6 @@ QString ConnectionProblem::brokerClosed(const QString& reason)
     return tr("the broker closed the connection: %1").arg(reason);
 }
 
-QString ConnectionProblem::takenOver(const QString& screen)
-{
-    return tr("another window with the screen key %1 took this connection over").arg(quoted(screen));
-}
-
 QString ConnectionProblem::stoppedAnswering()
 {
     return tr("the broker stopped answering");

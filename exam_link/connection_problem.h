@@ -49,7 +49,6 @@ public:
     static QString accountRefused(const QString& user);
     static QString brokerRefused(const QString& reason);
     static QString brokerClosed(const QString& reason);
-    static QString takenOver(const QString& screen);
     static QString stoppedAnswering();
 };
 

@@ -253,11 +253,11 @@ void MosquittoTransport::Worker::onConnect(mosquitto*, void* self, int rc, int, 
 void MosquittoTransport::Worker::onDisconnect(mosquitto*, void* self, int rc, const mosquitto_property*)
 {
     auto* worker = static_cast<Worker*>(self);
-    // The broker's own reasons are MQTT 5 reason codes, from 128 up;
-    // below are libmosquitto's, which the loop's result tells.
-    if (rc == MQTT_RC_SESSION_TAKEN_OVER)
-        worker->refusal = ConnectionProblem::takenOver(worker->setup.options.screen);
-    else if (rc >= 128)
+    // The broker's own reasons (a DISCONNECT packet) are MQTT 5 reason
+    // codes, from 128 up; below are libmosquitto's, which the loop's result
+    // tells. (Mosquitto 2.0 closes a connection taken over by the same
+    // client id before its DISCONNECT is out: that reads "connection lost".)
+    if (rc >= 128)
         worker->refusal = ConnectionProblem::brokerClosed(QString::fromUtf8(worker->api->reason_string(rc)));
     std::lock_guard lock(worker->mutex);
     worker->connected = false;

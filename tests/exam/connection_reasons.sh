@@ -3,8 +3,9 @@
 # and never hangs: one row per fault, each against a real server made here
 # on loopback (the test's broker, a second Mosquitto with an expired
 # certificate and one made out to another name, an OpenSSL server that speaks
-# only TLS 1.1, ports that never answer). The room runs offscreen; the reason
-# is read from its stderr, where the link writes what the title shows.
+# only TLS 1.1, ports that never answer), and a broker that hangs once the
+# room is connected. The room runs offscreen; the reason is read from its
+# stderr, where the link writes what the title shows.
 source "$(dirname "$0")/../e2e/harness.sh"
 source "$(dirname "$0")/broker.sh"
 broker_installed || { echo "exam: mosquitto not installed, skipping"; exit 77; }
@@ -141,4 +142,24 @@ for row in "${rows[@]}"; do
     kill "$pid"
     wait "$pid" 2>/dev/null
 done
+
+# A broker that hangs once the room is connected, as when its cable is
+# pulled: the room's keep-alive gives up within two of its 10 s periods.
+"$PROGRAM" --follow hall-b --broker "$BROKER_URL" --user room12 --password-file "$room_password" \
+    --ca-file "$BROKER_CA_FILE" >"$E2E_DIR/program.log" 2>&1 &
+pid=$!
+E2E_PIDS+=($pid)
+deadline=$((SECONDS + 10))
+until grep -q "exam link: connected" "$E2E_DIR/program.log"; do
+    [ $SECONDS -lt $deadline ] || e2e_fail "the room did not connect"
+    sleep 0.1
+done
+broker_freeze
+frozen=$SECONDS
+until grep -q "exam link: the broker stopped answering" "$E2E_DIR/program.log"; do
+    [ $((SECONDS - frozen)) -le 30 ] || { broker_thaw; e2e_fail "no \"the broker stopped answering\" within 30 s"; }
+    sleep 0.2
+done
+broker_thaw
+e2e_log "a hung broker, after $((SECONDS - frozen)) s: the broker stopped answering"
 e2e_log "passed"
