@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QHeaderView>
+#include <QLabel>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <cmath>
@@ -32,10 +33,20 @@ RoomsWindow::RoomsWindow(exam_link::ExamLink& link, QWidget* parent) : QWidget(p
     m_table->verticalHeader()->hide();
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_table->setAccessibleName(tr("Rooms"));
+    // The office's own connection: with it down, no room can be heard, and
+    // the line says why.
+    m_link = new QLabel(link.isUp() ? tr("Connected to the broker") : tr("Connecting to the broker"), this);
+    m_link->setObjectName(QStringLiteral("link"));
+    m_link->setWordWrap(true);
+    m_link->setTextInteractionFlags(Qt::TextSelectableByMouse);
     auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_link);
     layout->addWidget(m_table);
     resize(720, 320);
     connect(&link, &exam_link::ExamLink::roomStatusArrived, this, &RoomsWindow::showStatus);
+    connect(&link, &exam_link::ExamLink::linkChanged, this, [this](bool up, const QString& detail) {
+        m_link->setText(up ? tr("Connected to the broker") : tr("Not connected to the broker: %1").arg(detail));
+    });
 }
 
 void RoomsWindow::showStatus(const exam_link::RoomStatus& status, qint64 heardAtMs)

@@ -5,7 +5,8 @@
 // offset from the office's, when it was last heard and its program version.
 // A room may have several windows (screens) on its account: it is online
 // while any of them is, and says how many are when more than one. Rooms are
-// never removed: an offline room stays in the list, marked so.
+// never removed: an offline room stays in the list, marked so. Above the
+// list, the office's own connection to the broker, and why it is down.
 
 #include <QHash>
 #include <QMap>
@@ -13,6 +14,7 @@
 
 #include "state_message.h"
 
+class QLabel;
 class QTableWidget;
 
 namespace exam_link {
@@ -35,6 +37,7 @@ private:
         qint64 sinceMs = 0;
         QMap<QString, bool> screens;  // each screen's key, online or not
     };
+    QLabel* m_link = nullptr;
     QTableWidget* m_table = nullptr;
     QHash<QString, Seen> m_rooms;
 };

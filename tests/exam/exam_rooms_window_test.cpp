@@ -1,9 +1,11 @@
 // The office's Rooms window with rooms of several windows (two projectors on
 // one room account): a room is online while any of its screens is, says how
 // many are when more than one, is offline when none is, and its "since"
-// moves only when the room as a whole changes.
+// moves only when the room as a whole changes. Above the list, why the
+// office's own connection is down.
 
 #include <QDateTime>
+#include <QLabel>
 #include <QTableWidget>
 #include <QTest>
 
@@ -40,6 +42,7 @@ private slots:
     void roomIsOnlineWhileAnyScreenIs_data();
     void roomIsOnlineWhileAnyScreenIs();
     void roomsOfOneScreenEachStayApart();
+    void officeLinkSaysWhyItIsDown();
 };
 
 void RoomsWindowTest::roomIsOnlineWhileAnyScreenIs_data()
@@ -105,6 +108,19 @@ void RoomsWindowTest::roomsOfOneScreenEachStayApart()
     for (int row = 0; row < 2; ++row)
         QCOMPARE(table->item(row, RoomsWindow::Online)->text(),
                  QStringLiteral("online since ") + timeOfDay(firstHeardMs));
+}
+
+void RoomsWindowTest::officeLinkSaysWhyItIsDown()
+{
+    FakeLink link;
+    RoomsWindow rooms(link);
+    auto* line = rooms.findChild<QLabel*>(QStringLiteral("link"));
+    QVERIFY(line);
+    const QString why = QStringLiteral("localhost port 8883 refused the connection");
+    emit link.linkChanged(false, why);
+    QVERIFY2(line->text().endsWith(why), qPrintable(line->text()));
+    emit link.linkChanged(true, QString());
+    QVERIFY2(!line->text().contains(why), qPrintable(line->text()));
 }
 
 QTEST_MAIN(RoomsWindowTest)
