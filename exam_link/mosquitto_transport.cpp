@@ -1,47 +1,26 @@
 #include "mosquitto_transport.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
-#include <QDebug>
-#include <QLibrary>
 #include <QMetaObject>
 
-#include <mosquitto.h>
-
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <random>
 #include <thread>
 
-namespace exam_link {
+#include "broker_check.h"
+#include "connection_problem.h"
+#include "mosquitto_api.h"
+#include "openssl_api.h"
+#include "tls_context.h"
 
-// The functions of libmosquitto the link calls, looked up once. The header
-// gives their types; nothing links against the library.
-struct MosquittoApi {
-    decltype(&mosquitto_lib_init) lib_init;
-    decltype(&mosquitto_new) create;
-    decltype(&mosquitto_destroy) destroy;
-    decltype(&mosquitto_threaded_set) threaded_set;
-    decltype(&mosquitto_username_pw_set) username_pw_set;
-    decltype(&mosquitto_will_set) will_set;
-    decltype(&mosquitto_tls_set) tls_set;
-    decltype(&mosquitto_connect) connect;
-    decltype(&mosquitto_reconnect) reconnect;
-    decltype(&mosquitto_disconnect) disconnect;
-    decltype(&mosquitto_loop) loop;
-    decltype(&mosquitto_subscribe) subscribe;
-    decltype(&mosquitto_publish) publish;
-    decltype(&mosquitto_connect_callback_set) connect_callback_set;
-    decltype(&mosquitto_disconnect_callback_set) disconnect_callback_set;
-    decltype(&mosquitto_message_callback_set) message_callback_set;
-    decltype(&mosquitto_strerror) strerror;
-    decltype(&mosquitto_connack_string) connack_string;
-};
+namespace exam_link {
 
 namespace {
 
@@ -49,82 +28,43 @@ constexpr int keepAliveSeconds = 10;
 constexpr auto firstDelay = std::chrono::seconds(1);
 constexpr auto longestDelay = std::chrono::seconds(30);
 
-template <typename F>
-bool resolve(QLibrary& library, const char* name, F& function)
-{
-    function = reinterpret_cast<F>(library.resolve(name));
-    return function != nullptr;
-}
-
-std::unique_ptr<MosquittoApi> loadApi(QString& error)
-{
-    // Kept loaded for the program's life: the connection's thread runs in it.
-#ifdef Q_OS_WIN
-    // From the program's own folder, where the zip puts it, by its full
-    // path: never a mosquitto.dll from the current folder or the PATH.
-    static QLibrary library(QCoreApplication::applicationDirPath() + QStringLiteral("/mosquitto"));
-#else
-    static QLibrary library(QStringLiteral("mosquitto"), 1);
-#endif
-    if (!library.load()) {
-        error = library.errorString();
-        return nullptr;
-    }
-    auto api = std::make_unique<MosquittoApi>();
-    const bool all =
-        resolve(library, "mosquitto_lib_init", api->lib_init) &&
-        resolve(library, "mosquitto_new", api->create) &&
-        resolve(library, "mosquitto_destroy", api->destroy) &&
-        resolve(library, "mosquitto_threaded_set", api->threaded_set) &&
-        resolve(library, "mosquitto_username_pw_set", api->username_pw_set) &&
-        resolve(library, "mosquitto_will_set", api->will_set) &&
-        resolve(library, "mosquitto_tls_set", api->tls_set) &&
-        resolve(library, "mosquitto_connect", api->connect) &&
-        resolve(library, "mosquitto_reconnect", api->reconnect) &&
-        resolve(library, "mosquitto_disconnect", api->disconnect) &&
-        resolve(library, "mosquitto_loop", api->loop) &&
-        resolve(library, "mosquitto_subscribe", api->subscribe) &&
-        resolve(library, "mosquitto_publish", api->publish) &&
-        resolve(library, "mosquitto_connect_callback_set", api->connect_callback_set) &&
-        resolve(library, "mosquitto_disconnect_callback_set", api->disconnect_callback_set) &&
-        resolve(library, "mosquitto_message_callback_set", api->message_callback_set) &&
-        resolve(library, "mosquitto_strerror", api->strerror) &&
-        resolve(library, "mosquitto_connack_string", api->connack_string);
-    if (!all) {
-        error = library.errorString();
-        return nullptr;
-    }
-    api->lib_init();
-    return api;
-}
+using Clock = std::chrono::steady_clock;
 
 qint64 utcMs()
 {
     return QDateTime::currentMSecsSinceEpoch();
 }
 
-}  // namespace
-
-const MosquittoApi* MosquittoTransport::api(QString* error)
+// The window's client id on the broker: one per window, so two windows of a
+// room (two projectors) never take each other's connection over, and the
+// same for the same window started again, which takes its own old session
+// over at once rather than waiting for its keep-alive to run out.
+QByteArray clientId(const LinkOptions& options)
 {
-    static QString loadError;
-    static const std::unique_ptr<MosquittoApi> loaded = loadApi(loadError);
-    if (error)
-        *error = loadError;
-    return loaded.get();
+    return (QStringLiteral("talvenor/") + options.exam + QLatin1Char('/') + options.user +
+            QLatin1Char('/') + options.screen)
+        .toUtf8();
 }
+
+}  // namespace
 
 // The connection runs on a thread of its own, not on libmosquitto's
 // loop_start thread: that thread gives up for good after a refused password
 // or a failed TLS handshake, and its back-off has no jitter, while a room
 // must keep retrying, and fifty rooms must not all knock at the same second
-// after a broker restart. Connecting, DNS and TLS happen on this thread;
-// the window hears of it through queued signals and never waits for it.
+// after a broker restart. Checking, connecting, DNS and TLS happen on this
+// thread; the window hears of it through queued signals and never waits for it.
 struct MosquittoTransport::Worker {
     Worker(MosquittoTransport* transport, const MosquittoApi* library, Setup copy,
            Answerer answer)
         : owner(transport), api(library), setup(std::move(copy)), answerer(std::move(answer))
     {
+    }
+    ~Worker()
+    {
+        if (mosq)
+            api->destroy(mosq);  // before the TLS context its connection refers to
+        api->property_free_all(&properties);
     }
     // Reached only under the mutex and while not stopping: a connection
     // attempt that outlives the window must not touch it.
@@ -133,6 +73,7 @@ struct MosquittoTransport::Worker {
     const Setup setup;
     const Answerer answerer;
     mosquitto* mosq = nullptr;
+    mosquitto_property* properties = nullptr;  // of the connection request
     std::thread thread;
     std::mutex mutex;
     std::condition_variable wake;
@@ -143,10 +84,22 @@ struct MosquittoTransport::Worker {
     // messages replaces them, it does not queue up.
     std::map<QString, std::pair<QByteArray, qint64>> waiting;
     bool deliveryPosted = false;
-    QString refusal;  // the broker's answer to the last attempt; the thread's own
+    // The thread's own: the TLS context, and what the broker or OpenSSL said
+    // of the current attempt.
+    std::unique_ptr<TlsContext> tls;
+    QString refusal;
+    unsigned long openSslError = 0;
     std::minstd_rand random{std::random_device{}()};
 
     void run();
+    QString connectOnce(bool& wasUp);
+    QString prepareTls();
+    QString describe(int rc) const;
+    bool isStopping()
+    {
+        std::lock_guard lock(mutex);
+        return stopping;
+    }
     void tell(bool up, const QString& detail)
     {
         std::lock_guard lock(mutex);
@@ -154,58 +107,122 @@ struct MosquittoTransport::Worker {
             emit owner->connectionChanged(up, detail);
     }
     void waitBefore(std::chrono::milliseconds delay);
-    QString describe(int rc) const
-    {
-        if (rc == MOSQ_ERR_ERRNO)
-            return QString::fromLocal8Bit(std::strerror(errno));
-        return QString::fromUtf8(api->strerror(rc));
-    }
 
-    static void onConnect(mosquitto*, void* self, int rc);
-    static void onDisconnect(mosquitto*, void* self, int rc);
+    static void onConnect(mosquitto*, void* self, int rc, int flags, const mosquitto_property*);
+    static void onDisconnect(mosquitto*, void* self, int rc, const mosquitto_property*);
     static void onMessage(mosquitto*, void* self, const mosquitto_message* message);
+    static void onLog(mosquitto*, void* self, int level, const char* text);
 };
 
 void MosquittoTransport::Worker::run()
 {
-    const LinkOptions& options = setup.options;
-    const QByteArray host = options.host.toUtf8();
     auto delay = std::chrono::milliseconds(firstDelay);
-    bool first = true;
     for (;;) {
-        {
-            std::lock_guard lock(mutex);
-            if (stopping)
-                return;
-        }
-        const int rc = first ? api->connect(mosq, host.constData(), options.port, keepAliveSeconds)
-                             : api->reconnect(mosq);
-        first = false;
-        if (rc == MOSQ_ERR_SUCCESS) {
-            int loopRc = MOSQ_ERR_SUCCESS;
-            while (loopRc == MOSQ_ERR_SUCCESS) {
-                {
-                    std::lock_guard lock(mutex);
-                    if (stopping)
-                        return;
-                    if (connected)
-                        delay = firstDelay;
-                }
-                loopRc = api->loop(mosq, 500, 1);
-            }
-            tell(false, refusal.isEmpty() ? describe(loopRc) : refusal);
-        } else {
-            tell(false, describe(rc));
-        }
+        bool wasUp = false;
+        const QString why = connectOnce(wasUp);
+        if (isStopping())
+            return;
         {
             std::lock_guard lock(mutex);
             connected = false;
         }
+        tell(false, why);
+        if (wasUp)
+            delay = firstDelay;
         // Jitter of ±20 % spreads the rooms' retries apart.
         std::uniform_real_distribution<double> jitter(0.8, 1.2);
         waitBefore(std::chrono::milliseconds(std::llround(delay.count() * jitter(random))));
         delay = std::min<std::chrono::milliseconds>(delay * 2, longestDelay);
     }
+}
+
+// One attempt and the connection it makes, to its end; returns why it ended.
+QString MosquittoTransport::Worker::connectOnce(bool& wasUp)
+{
+    const LinkOptions& options = setup.options;
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(attemptSeconds);
+    if (options.tls && !tls) {
+        if (QString problem = prepareTls(); !problem.isEmpty())
+            return problem;
+    }
+    // libmosquitto's connect() would wait minutes for a host that does not
+    // answer; the check gives up at the deadline, and says why. The broker
+    // has just answered when libmosquitto connects.
+    const QString problem = checkBroker(
+        {options.host, options.port, tls.get(), deadline, attemptSeconds, [this] { return isStopping(); }});
+    if (!problem.isEmpty() || isStopping())
+        return problem;
+
+    refusal.clear();
+    openSslError = 0;
+    if (tls)
+        tls->forget();
+    const QByteArray host = options.host.toUtf8();
+    // Every attempt gives the request's properties again: libmosquitto keeps
+    // them only from the last call of this kind.
+    const int rc = api->connect_bind_v5(mosq, host.constData(), options.port, keepAliveSeconds, nullptr,
+                                        properties);
+    if (rc != MOSQ_ERR_SUCCESS)
+        return describe(rc);
+    int loopRc = MOSQ_ERR_SUCCESS;
+    while (loopRc == MOSQ_ERR_SUCCESS) {
+        {
+            std::lock_guard lock(mutex);
+            if (stopping)
+                return {};
+            wasUp = wasUp || connected;
+        }
+        if (!wasUp && Clock::now() >= deadline)
+            return ConnectionProblem::noLoginAnswer(options.host, options.port, attemptSeconds);
+        loopRc = api->loop(mosq, 500, 1);
+    }
+    return refusal.isEmpty() ? describe(loopRc) : refusal;
+}
+
+// The TLS context, made once the first attempt needs it; a problem with the
+// authorities' file is told at each attempt until it is mended.
+QString MosquittoTransport::Worker::prepareTls()
+{
+    QString error;
+    const OpenSslApi* openSsl = openSslApi(&error);
+    if (!openSsl)
+        return tr("OpenSSL cannot be loaded: %1").arg(error);
+    const bool system = setup.options.caFile.isEmpty();
+    if (system && !setup.trustedProblem.isEmpty())
+        return tr("TLS set-up failed: %1").arg(setup.trustedProblem);
+    const Trust trust{system ? setup.trustedFile : setup.options.caFile,
+                      system ? setup.trustedFolder : QString(), system};
+    QString problem;
+    tls = TlsContext::make(*openSsl, setup.options.host, setup.options.port, trust, problem);
+    if (!tls)
+        return problem;
+    // Without libmosquitto's defaults: its own verification would replace
+    // the context's, which keeps what it refused.
+    api->int_option(mosq, MOSQ_OPT_SSL_CTX_WITH_DEFAULTS, 0);
+    api->void_option(mosq, MOSQ_OPT_SSL_CTX, tls->get());
+    return {};
+}
+
+QString MosquittoTransport::Worker::describe(int rc) const
+{
+    const LinkOptions& options = setup.options;
+    switch (rc) {
+    case MOSQ_ERR_TLS:
+        if (tls && tls->refusal())
+            return ConnectionProblem::certificate(*tls->refusal(), options.host, tls->userTrustFile());
+        if (openSslError)
+            return ConnectionProblem::tls(openSslError, true,
+                                          QString::fromUtf8(openSslApi()->err_reason(openSslError)),
+                                          options.host, options.port);
+        break;
+    case MOSQ_ERR_KEEPALIVE:
+        return ConnectionProblem::stoppedAnswering();
+    case MOSQ_ERR_ERRNO:
+        return qt_error_string(errno);
+    default:
+        break;
+    }
+    return QString::fromUtf8(api->strerror(rc));
 }
 
 void MosquittoTransport::Worker::waitBefore(std::chrono::milliseconds delay)
@@ -214,12 +231,13 @@ void MosquittoTransport::Worker::waitBefore(std::chrono::milliseconds delay)
     wake.wait_for(lock, delay, [this] { return stopping; });
 }
 
-void MosquittoTransport::Worker::onConnect(mosquitto*, void* self, int rc)
+void MosquittoTransport::Worker::onConnect(mosquitto*, void* self, int rc, int, const mosquitto_property*)
 {
     auto* worker = static_cast<Worker*>(self);
     if (rc != 0) {
-        worker->refusal = QString::fromUtf8(worker->api->connack_string(rc));
-        worker->tell(false, worker->refusal);
+        worker->refusal = rc == MQTT_RC_BAD_USERNAME_OR_PASSWORD || rc == MQTT_RC_NOT_AUTHORIZED
+                              ? ConnectionProblem::accountRefused(worker->setup.options.user)
+                              : ConnectionProblem::brokerRefused(QString::fromUtf8(worker->api->reason_string(rc)));
         return;
     }
     worker->refusal.clear();
@@ -232,11 +250,28 @@ void MosquittoTransport::Worker::onConnect(mosquitto*, void* self, int rc)
     worker->tell(true, QString());
 }
 
-void MosquittoTransport::Worker::onDisconnect(mosquitto*, void* self, int)
+void MosquittoTransport::Worker::onDisconnect(mosquitto*, void* self, int rc, const mosquitto_property*)
 {
     auto* worker = static_cast<Worker*>(self);
+    // The broker's own reasons (a DISCONNECT packet) are MQTT 5 reason
+    // codes, from 128 up; below are libmosquitto's, which the loop's result
+    // tells. (Mosquitto 2.0 closes a connection taken over by the same
+    // client id before its DISCONNECT is out: that reads "connection lost".)
+    if (rc >= 128)
+        worker->refusal = ConnectionProblem::brokerClosed(QString::fromUtf8(worker->api->reason_string(rc)));
     std::lock_guard lock(worker->mutex);
     worker->connected = false;
+}
+
+// libmosquitto logs OpenSSL's error queue as "OpenSSL Error[0]: error:0A000086:...":
+// the first code says why its own handshake failed.
+void MosquittoTransport::Worker::onLog(mosquitto*, void* self, int level, const char* text)
+{
+    auto* worker = static_cast<Worker*>(self);
+    static constexpr char first[] = "OpenSSL Error[0]: error:";
+    const char* found = level == MOSQ_LOG_ERR ? std::strstr(text, first) : nullptr;
+    if (found && worker->openSslError == 0)
+        worker->openSslError = std::strtoul(found + sizeof first - 1, nullptr, 16);
 }
 
 void MosquittoTransport::Worker::onMessage(mosquitto*, void* self, const mosquitto_message* message)
@@ -244,7 +279,7 @@ void MosquittoTransport::Worker::onMessage(mosquitto*, void* self, const mosquit
     auto* worker = static_cast<Worker*>(self);
     const qint64 arrived = utcMs();
     // Larger messages are never valid: not even copied.
-    if (message->payloadlen < 0 || message->payloadlen > 4096 || message->topic == nullptr)
+    if (message->payloadlen < 0 || message->payloadlen > maxMessageBytes || message->topic == nullptr)
         return;
     const QString topic = QString::fromUtf8(message->topic);
     QByteArray payload(static_cast<const char*>(message->payload), message->payloadlen);
@@ -296,7 +331,7 @@ MosquittoTransport::~MosquittoTransport()
     if (finished) {
         if (m_worker->thread.joinable())
             m_worker->thread.join();
-        m_worker->api->destroy(m_worker->mosq);
+        m_worker.reset();
         return;
     }
     // A connection attempt to a host that does not answer can take minutes
@@ -309,18 +344,14 @@ MosquittoTransport::~MosquittoTransport()
 void MosquittoTransport::start()
 {
     QString error;
-    const MosquittoApi* library = api(&error);
+    const MosquittoApi* library = mosquittoApi(&error);
     if (!library) {
         emit connectionChanged(false, tr("libmosquitto cannot be loaded: %1").arg(error));
         return;
     }
     const LinkOptions& options = m_setup.options;
-    // One client id per exam and account: a restarted window takes over its
-    // own session on the broker at once, rather than waiting for the old
-    // one's keep-alive to run out.
-    const QByteArray id = (QStringLiteral("talvenor/") + options.exam + QLatin1Char('/') + options.user).toUtf8();
     auto worker = std::make_unique<Worker>(this, library, m_setup, m_answerer);
-    mosquitto* mosq = library->create(id.constData(), true, worker.get());
+    mosquitto* mosq = library->create(clientId(options).constData(), true, worker.get());
     if (!mosq) {
         emit connectionChanged(false, tr("the broker client cannot be made"));
         return;
@@ -328,6 +359,8 @@ void MosquittoTransport::start()
     worker->mosq = mosq;
     m_worker = std::move(worker);
     library->threaded_set(mosq, true);
+    library->int_option(mosq, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V5);
+    library->property_add_int32(&m_worker->properties, MQTT_PROP_MAXIMUM_PACKET_SIZE, maxPacketBytes);
     const QByteArray user = options.user.toUtf8();
     library->username_pw_set(mosq, user.isEmpty() ? nullptr : user.constData(),
                              options.password.isEmpty() ? nullptr : options.password.constData());
@@ -335,30 +368,10 @@ void MosquittoTransport::start()
         library->will_set(mosq, m_setup.willTopic.toUtf8().constData(),
                           static_cast<int>(m_setup.willPayload.size()),
                           m_setup.willPayload.constData(), 1, true);
-    if (options.tls) {
-        // The broker's certificate is checked against the given authority or
-        // the system's, and its name against the host's: libmosquitto does
-        // both unless told to be insecure, which this program never does.
-        // libmosquitto and OpenSSL take file names in the ANSI code page on
-        // Windows, in the locale's encoding on Linux.
-        const bool system = options.caFile.isEmpty();
-        if (system && !m_setup.trustedProblem.isEmpty()) {
-            emit connectionChanged(false, tr("TLS set-up failed: %1").arg(m_setup.trustedProblem));
-            return;
-        }
-        const QByteArray caFile = (system ? m_setup.trustedFile : options.caFile).toLocal8Bit();
-        const QByteArray caFolder = (system ? m_setup.trustedFolder : QString()).toLocal8Bit();
-        const int rc = library->tls_set(mosq, caFile.isEmpty() ? nullptr : caFile.constData(),
-                                        caFolder.isEmpty() ? nullptr : caFolder.constData(), nullptr, nullptr,
-                                        nullptr);
-        if (rc != MOSQ_ERR_SUCCESS) {
-            emit connectionChanged(false, tr("TLS set-up failed: %1").arg(m_worker->describe(rc)));
-            return;
-        }
-    }
-    library->connect_callback_set(mosq, &Worker::onConnect);
-    library->disconnect_callback_set(mosq, &Worker::onDisconnect);
+    library->connect_v5_callback_set(mosq, &Worker::onConnect);
+    library->disconnect_v5_callback_set(mosq, &Worker::onDisconnect);
     library->message_callback_set(mosq, &Worker::onMessage);
+    library->log_callback_set(mosq, &Worker::onLog);
     m_worker->thread = std::thread([worker = m_worker.get()] {
         worker->run();
         std::lock_guard lock(worker->mutex);

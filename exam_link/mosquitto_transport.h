@@ -4,17 +4,15 @@
 // libssl) is loaded from disk when the first connection is made, never by a
 // single timer: its functions are looked up once, like the sound library's.
 
-#include <QMutex>
 #include <QString>
-#include <map>
+#include <QStringList>
 #include <memory>
 
 #include "link_options.h"
+#include "state_message.h"
 #include "transport.h"
 
 namespace exam_link {
-
-struct MosquittoApi;
 
 class MosquittoTransport : public Transport {
     Q_OBJECT
@@ -34,15 +32,24 @@ public:
     explicit MosquittoTransport(Setup setup, QObject* parent = nullptr);
     ~MosquittoTransport() override;
 
-    // Null with the reason when libmosquitto cannot be loaded.
-    static const MosquittoApi* api(QString* error = nullptr);
-
     void start() override;
     void publish(const QString& topic, const QByteArray& payload, bool retained) override;
 
     // Topics held for the window at most; beyond, new topics are dropped
     // until the window has taken what is waiting.
     static constexpr std::size_t maxWaitingTopics = 256;
+
+    // The largest packet the broker may send this client, told in the
+    // connection's request (MQTT 5's Maximum Packet Size): a message that
+    // may be valid, its topic and the packet's own fields. The broker drops
+    // a larger one for this client, so a room's 30 MB message never reaches
+    // the office's memory.
+    static constexpr int packetOverheadBytes = 1024;
+    static constexpr int maxPacketBytes = int(maxMessageBytes) + packetOverheadBytes;
+
+    // A connection attempt, from the first packet to the broker's welcome,
+    // gives up after this long and is tried again after the back-off.
+    static constexpr int attemptSeconds = 8;
 
 private:
     struct Worker;

@@ -14,13 +14,6 @@ MosquittoTransport::MosquittoTransport(Setup setup, QObject* parent)
 
 MosquittoTransport::~MosquittoTransport() = default;
 
-const MosquittoApi* MosquittoTransport::api(QString* error)
-{
-    if (error)
-        *error = tr("this build has no broker client");
-    return nullptr;
-}
-
 void MosquittoTransport::start()
 {
     emit connectionChanged(false, tr("this build has no broker client"));

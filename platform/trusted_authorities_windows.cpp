@@ -32,15 +32,31 @@ TrustedAuthorities systemTrustedAuthorities()
     if (!store)
         return {QString(), QString(),
                 QCoreApplication::translate("trusted authorities", "Windows' store of trusted roots cannot be opened")};
+    // The certificates Windows distrusts (its "Untrusted Certificates"), which
+    // win over the roots: a root found there is left out. Without that store,
+    // nothing is left out.
+    HCERTSTORE disallowed = CertOpenSystemStoreW(0, L"Disallowed");
+    const auto distrusted = [disallowed](PCCERT_CONTEXT cert) {
+        if (!disallowed)
+            return false;
+        PCCERT_CONTEXT found = CertFindCertificateInStore(disallowed, X509_ASN_ENCODING | PKCS_7_ASN_ENCODING, 0,
+                                                          CERT_FIND_EXISTING, cert, nullptr);
+        if (!found)
+            return false;
+        CertFreeCertificateContext(found);
+        return true;
+    };
     QByteArray pem;
     int count = 0;
     for (PCCERT_CONTEXT cert = CertEnumCertificatesInStore(store, nullptr); cert;
          cert = CertEnumCertificatesInStore(store, cert)) {
-        if (cert->dwCertEncodingType & X509_ASN_ENCODING) {
+        if ((cert->dwCertEncodingType & X509_ASN_ENCODING) && !distrusted(cert)) {
             appendPem(pem, cert->pbCertEncoded, cert->cbCertEncoded);
             ++count;
         }
     }
+    if (disallowed)
+        CertCloseStore(disallowed, 0);
     CertCloseStore(store, 0);
 
     // Written anew for each connection: a root added or removed by the

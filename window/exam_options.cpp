@@ -8,7 +8,10 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QSysInfo>
 #include <QUrl>
+
+#include "screen_key.h"
 
 namespace {
 
@@ -309,5 +312,11 @@ QString ExamOptions::read(const QCommandLineParser& parser, exam_link::LinkOptio
         if (QString problem = openProblem(caFile.source, file); !problem.isEmpty())
             return problem;
     }
+
+    // This window among its account's windows: from this computer and the
+    // --screen the window shows on (screen_key.h).
+    const QString screenOption = QStringLiteral("screen");
+    link.screen = exam_link::screenKey(QSysInfo::machineHostName(), QSysInfo::machineUniqueId(),
+                                       parser.isSet(screenOption) ? parser.value(screenOption) : QString());
     return {};
 }

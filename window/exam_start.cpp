@@ -1,37 +1,18 @@
 #include "exam_start.h"
 
-#include <QDateTime>
 #include <QDebug>
 
-#include "mosquitto_transport.h"
-#include "platform/trusted_authorities.h"
+#include "link_setup.h"
 #include "rooms_window.h"
-#include "session.h"
 #include "tform9.h"
-#include "topics.h"
 
 namespace {
 
 class Exam final : public ExamStart {
 public:
     Exam(const exam_link::LinkOptions& options, TForm9& window)
+        : m_session(exam_link::makeLink(options, QStringLiteral(TALVENOR_VERSION)))
     {
-        using exam_link::Session;
-        const QString version = QStringLiteral(TALVENOR_VERSION);
-        exam_link::MosquittoTransport::Setup setup;
-        setup.options = options;
-        setup.subscriptions = Session::subscriptions(options);
-        setup.willTopic = exam_link::topics::status(options.exam, options.user, options.screen);
-        setup.willPayload = Session::offlineStatus(options, version);
-        if (options.tls && options.caFile.isEmpty()) {
-            const platform::TrustedAuthorities trusted = platform::systemTrustedAuthorities();
-            setup.trustedFile = trusted.file;
-            setup.trustedFolder = trusted.folder;
-            setup.trustedProblem = trusted.problem;
-        }
-        m_session = std::make_unique<Session>(
-            options, std::make_unique<exam_link::MosquittoTransport>(std::move(setup)),
-            [] { return QDateTime::currentMSecsSinceEpoch(); }, version);
         // The reason a connection fails, once per change, for whoever reads
         // the terminal or the journal.
         QObject::connect(m_session.get(), &exam_link::ExamLink::linkChanged, m_session.get(),

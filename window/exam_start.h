@@ -1,7 +1,8 @@
 #pragma once
 
-// Start-up of a window that leads or follows an exam: the broker client, the
-// session on it, the window attached, and for the lead the Rooms window.
+// Start-up of a window that leads or follows an exam: the link as exam_link
+// puts it together, the window attached to it, and for the lead the Rooms
+// window.
 // Called from main only when the command line asks for it, so a single timer
 // never loads the broker library.
 

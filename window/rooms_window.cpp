@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QHeaderView>
+#include <QLabel>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <cmath>
@@ -32,10 +33,20 @@ RoomsWindow::RoomsWindow(exam_link::ExamLink& link, QWidget* parent) : QWidget(p
     m_table->verticalHeader()->hide();
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_table->setAccessibleName(tr("Rooms"));
+    // The office's own connection: with it down, no room can be heard, and
+    // the line says why.
+    m_link = new QLabel(link.isUp() ? tr("Connected to the broker") : tr("Connecting to the broker"), this);
+    m_link->setObjectName(QStringLiteral("link"));
+    m_link->setWordWrap(true);
+    m_link->setTextInteractionFlags(Qt::TextSelectableByMouse);
     auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_link);
     layout->addWidget(m_table);
     resize(720, 320);
     connect(&link, &exam_link::ExamLink::roomStatusArrived, this, &RoomsWindow::showStatus);
+    connect(&link, &exam_link::ExamLink::linkChanged, this, [this](bool up, const QString& detail) {
+        m_link->setText(up ? tr("Connected to the broker") : tr("Not connected to the broker: %1").arg(detail));
+    });
 }
 
 void RoomsWindow::showStatus(const exam_link::RoomStatus& status, qint64 heardAtMs)
@@ -49,11 +60,14 @@ void RoomsWindow::showStatus(const exam_link::RoomStatus& status, qint64 heardAt
             m_table->setItem(row, column, new QTableWidgetItem);
         // A retained status tells when the room sent it, not when it came
         // online; that is the best "since" the office has.
-        place = m_rooms.insert(status.room, {row, !status.online, status.sentAtMs});
+        place = m_rooms.insert(status.room, {row, !status.online, status.sentAtMs, {}});
     }
     Seen& seen = *place;
-    if (seen.online != status.online || seen.sinceMs == 0) {
-        seen.online = status.online;
+    seen.screens.insert(status.screen, status.online);
+    const QStringList screensOnline = seen.screens.keys(true);
+    const bool online = !screensOnline.isEmpty();
+    if (seen.online != online || seen.sinceMs == 0) {
+        seen.online = online;
         // A change seen live happened when the office heard it: the room's
         // own clock may be seconds off.
         seen.sinceMs = firstSight && status.sentAtMs > 0 ? std::min(status.sentAtMs, heardAtMs) : heardAtMs;
@@ -62,8 +76,11 @@ void RoomsWindow::showStatus(const exam_link::RoomStatus& status, qint64 heardAt
         m_table->item(seen.row, column)->setText(text);
     };
     set(Room, status.room);
-    set(Online, (status.online ? tr("online since %1") : tr("offline since %1"))
-                    .arg(timeOfDay(seen.sinceMs)));
+    const QString since = timeOfDay(seen.sinceMs);
+    set(Online, !online                     ? tr("offline since %1").arg(since)
+                : screensOnline.size() == 1 ? tr("online since %1").arg(since)
+                                            : tr("online since %1, %2 screens").arg(since).arg(screensOnline.size()));
+    m_table->item(seen.row, Online)->setToolTip(screensOnline.join(QLatin1Char('\n')));
     if (status.online) {
         set(Shows, status.shows);
         set(Offset, status.roundTripMs < 0

@@ -3,13 +3,18 @@
 // The exam office's list of the rooms that have joined its exam: each room's
 // name, whether it is online and since when, what it shows, its clock's
 // offset from the office's, when it was last heard and its program version.
-// Rooms are never removed: an offline room stays in the list, marked so.
+// A room may have several windows (screens) on its account: it is online
+// while any of them is, and says how many are when more than one. Rooms are
+// never removed: an offline room stays in the list, marked so. Above the
+// list, the office's own connection to the broker, and why it is down.
 
 #include <QHash>
+#include <QMap>
 #include <QWidget>
 
 #include "state_message.h"
 
+class QLabel;
 class QTableWidget;
 
 namespace exam_link {
@@ -28,9 +33,11 @@ public:
 private:
     struct Seen {
         int row = 0;
-        bool online = false;
+        bool online = false;  // any of its screens
         qint64 sinceMs = 0;
+        QMap<QString, bool> screens;  // each screen's key, online or not
     };
+    QLabel* m_link = nullptr;
     QTableWidget* m_table = nullptr;
     QHash<QString, Seen> m_rooms;
 };
