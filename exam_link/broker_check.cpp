@@ -56,8 +56,9 @@ QString handshake(const BrokerCheck& check, tcp::Handle handle)
 
 }  // namespace
 
-QString checkBroker(const BrokerCheck& check)
+QString checkBroker(const BrokerCheck& check, bool& needsIt)
 {
+    needsIt = false;
     const tcp::Connection connection =
         tcp::connect(check.host.toUtf8(), check.port, check.deadline, check.stopping);
     switch (connection.outcome) {
@@ -76,6 +77,10 @@ QString checkBroker(const BrokerCheck& check)
     }
     const QString problem = check.tls ? handshake(check, connection.handle) : QString();
     tcp::close(connection.handle);
+    // A server that took the connection and never began TLS may be busy;
+    // anything else the handshake met is the set-up's.
+    needsIt = !problem.isEmpty() &&
+              problem != ConnectionProblem::noTlsAnswer(check.host, check.port, check.seconds);
     return problem;
 }
 

@@ -28,7 +28,8 @@ struct BrokerCheck {
 };
 
 // Empty when the broker answered (and its TLS is sound); else why not, in one
-// line. Also empty when `stopping` ended it.
-QString checkBroker(const BrokerCheck& check);
+// line, with `needsIt` set when the fault is the TLS set-up's or the broker's
+// certificate, not the network's. Also empty when `stopping` ended it.
+QString checkBroker(const BrokerCheck& check, bool& needsIt);
 
 }  // namespace exam_link

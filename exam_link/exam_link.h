@@ -31,7 +31,8 @@ public:
     virtual bool isUp() const = 0;
 
 signals:
-    void linkChanged(bool up, const QString& detail);
+    // `needsIt` as the transport's: someone must mend the set-up.
+    void linkChanged(bool up, const QString& detail, bool needsIt = false);
     // A valid state from the lead, newer than any before.
     void stateArrived(const exam_link::ExamState& state);
     void offsetChanged(double offsetMs);

@@ -18,7 +18,7 @@ struct LinkOptions {
     int port = 8883;
     bool tls = true;      // mqtts://; plain mqtt:// only to a loopback address
     QString user;         // the broker account; a room's account name is the room's name
-    QString screen = QStringLiteral("main");  // this window among the account's windows: one topic level, stable
+    QString screen = QStringLiteral("main");  // this window among the account's windows (screen_key.h): one topic level, stable
                                               // across restarts of the same window
     QByteArray password;  // read from the password file or the settings file, never the command line
     QString caFile;       // the authority that signed the broker's certificate; empty: the system's

@@ -89,22 +89,23 @@ struct MosquittoTransport::Worker {
     std::unique_ptr<TlsContext> tls;
     QString refusal;
     unsigned long openSslError = 0;
+    bool needsIt = false;  // of the attempt that ended last
     std::minstd_rand random{std::random_device{}()};
 
     void run();
     QString connectOnce(bool& wasUp);
     QString prepareTls();
-    QString describe(int rc) const;
+    QString describe(int rc);
     bool isStopping()
     {
         std::lock_guard lock(mutex);
         return stopping;
     }
-    void tell(bool up, const QString& detail)
+    void tell(bool up, const QString& detail, bool mend = false)
     {
         std::lock_guard lock(mutex);
         if (!stopping)
-            emit owner->connectionChanged(up, detail);
+            emit owner->connectionChanged(up, detail, mend);
     }
     void waitBefore(std::chrono::milliseconds delay);
 
@@ -126,7 +127,7 @@ void MosquittoTransport::Worker::run()
             std::lock_guard lock(mutex);
             connected = false;
         }
-        tell(false, why);
+        tell(false, why, needsIt);
         if (wasUp)
             delay = firstDelay;
         // Jitter of ±20 % spreads the rooms' retries apart.
@@ -141,15 +142,19 @@ QString MosquittoTransport::Worker::connectOnce(bool& wasUp)
 {
     const LinkOptions& options = setup.options;
     const Clock::time_point deadline = Clock::now() + std::chrono::seconds(attemptSeconds);
+    needsIt = false;
     if (options.tls && !tls) {
-        if (QString problem = prepareTls(); !problem.isEmpty())
+        if (QString problem = prepareTls(); !problem.isEmpty()) {
+            needsIt = true;
             return problem;
+        }
     }
     // libmosquitto's connect() would wait minutes for a host that does not
     // answer; the check gives up at the deadline, and says why. The broker
     // has just answered when libmosquitto connects.
     const QString problem = checkBroker(
-        {options.host, options.port, tls.get(), deadline, attemptSeconds, [this] { return isStopping(); }});
+        {options.host, options.port, tls.get(), deadline, attemptSeconds, [this] { return isStopping(); }},
+        needsIt);
     if (!problem.isEmpty() || isStopping())
         return problem;
 
@@ -203,11 +208,12 @@ QString MosquittoTransport::Worker::prepareTls()
     return {};
 }
 
-QString MosquittoTransport::Worker::describe(int rc) const
+QString MosquittoTransport::Worker::describe(int rc)
 {
     const LinkOptions& options = setup.options;
     switch (rc) {
     case MOSQ_ERR_TLS:
+        needsIt = true;
         if (tls && tls->refusal())
             return ConnectionProblem::certificate(*tls->refusal(), options.host, tls->userTrustFile());
         if (openSslError)
@@ -235,6 +241,7 @@ void MosquittoTransport::Worker::onConnect(mosquitto*, void* self, int rc, int, 
 {
     auto* worker = static_cast<Worker*>(self);
     if (rc != 0) {
+        worker->needsIt = true;
         worker->refusal = rc == MQTT_RC_BAD_USERNAME_OR_PASSWORD || rc == MQTT_RC_NOT_AUTHORIZED
                               ? ConnectionProblem::accountRefused(worker->setup.options.user)
                               : ConnectionProblem::brokerRefused(QString::fromUtf8(worker->api->reason_string(rc)));

@@ -165,7 +165,7 @@ double Session::offsetMs() const
     return estimate ? estimate->offsetMs : 0.0;
 }
 
-void Session::onConnection(bool up, const QString& detail)
+void Session::onConnection(bool up, const QString& detail, bool needsIt)
 {
     m_up = up;
     if (up && !m_heardBroker && !m_settling->isActive())
@@ -181,7 +181,7 @@ void Session::onConnection(bool up, const QString& detail)
         m_probeTimer->stop();
         m_roundTimer->stop();
     }
-    emit linkChanged(up, detail);
+    emit linkChanged(up, detail, needsIt);
 }
 
 void Session::onMessage(const QString& topic, const QByteArray& payload, qint64 arrivedMs)

@@ -75,7 +75,7 @@ public:
     qint64 leadId() const { return m_leadId; }
 
 private:
-    void onConnection(bool up, const QString& detail);
+    void onConnection(bool up, const QString& detail, bool needsIt);
     void onMessage(const QString& topic, const QByteArray& payload, qint64 arrivedMs);
     void onState(const QByteArray& payload);
     void onAnswer(const QByteArray& payload, qint64 arrivedMs);

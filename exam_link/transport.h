@@ -34,7 +34,10 @@ public:
     void setAnswerer(Answerer answerer) { m_answerer = std::move(answerer); }
 
 signals:
-    void connectionChanged(bool up, const QString& detail);
+    // `needsIt`: down because the broker or this computer's set-up turns the
+    // link away (a password, a certificate, TLS settings): trying again
+    // alone will not mend it.
+    void connectionChanged(bool up, const QString& detail, bool needsIt = false);
     // `arrivedMs`: this machine's UTC clock when the message came off the network.
     void messageArrived(const QString& topic, const QByteArray& payload, qint64 arrivedMs);
 

@@ -2,6 +2,97 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_TW">
 <context>
+    <name>ConnectionProblem</name>
+    <message>
+        <source>the broker&apos;s name %1 cannot be looked up: %2</source>
+        <translation>查不到代理伺服器名稱 %1：%2</translation>
+    </message>
+    <message>
+        <source>%1 port %2 refused the connection: is the broker running, and is this its port?</source>
+        <translation>%1 的連接埠 %2 拒絕連線：代理伺服器有在執行嗎？這是它的連接埠嗎？</translation>
+    </message>
+    <message>
+        <source>%1 port %2 cannot be reached from this computer: %3</source>
+        <translation>這台電腦連不到 %1 的連接埠 %2：%3</translation>
+    </message>
+    <message>
+        <source>%1 port %2 did not answer within %3 s</source>
+        <translation>%1 的連接埠 %2 在 %3 秒內沒有回應</translation>
+    </message>
+    <message>
+        <source>%1 port %2 took the connection but did not begin TLS within %3 s</source>
+        <translation>%1 的連接埠 %2 接受了連線，但 %3 秒內沒有開始 TLS</translation>
+    </message>
+    <message>
+        <source>the broker at %1 port %2 did not answer the login within %3 s</source>
+        <translation>%1 連接埠 %2 的代理伺服器在 %3 秒內沒有回應登入</translation>
+    </message>
+    <message>
+        <source>the broker&apos;s certificate is signed by %1, an authority this computer does not trust</source>
+        <translation>代理伺服器的憑證由 %1 簽發，這台電腦不信任這個憑證授權單位</translation>
+    </message>
+    <message>
+        <source>the broker&apos;s certificate is signed by %1, which is not the authority in %2</source>
+        <translation>代理伺服器的憑證由 %1 簽發，不是 %2 裡的憑證授權單位</translation>
+    </message>
+    <message>
+        <source>the broker&apos;s certificate is for %1, not for %2, the name this window connects to</source>
+        <translation>代理伺服器的憑證是發給 %1 的，不是發給這個視窗所連線的名稱 %2</translation>
+    </message>
+    <message>
+        <source>the certificate of %1 expired on %2</source>
+        <translation>%1 的憑證已於 %2 過期</translation>
+    </message>
+    <message>
+        <source>the certificate of %1 is valid only from %2: is this computer&apos;s clock right?</source>
+        <translation>%1 的憑證要到 %2 才生效：這台電腦的時鐘正確嗎？</translation>
+    </message>
+    <message>
+        <source>the broker&apos;s certificate is refused: %1</source>
+        <translation>代理伺服器的憑證未通過驗證：%1</translation>
+    </message>
+    <message>
+        <source>%1 port %2 speaks only TLS older than version 1.2, which this program refuses: the broker needs tls_version tlsv1.2 or later</source>
+        <translation>%1 的連接埠 %2 只支援 1.2 版以前的 TLS，本程式不接受：代理伺服器須設定 tls_version tlsv1.2 或更新版本</translation>
+    </message>
+    <message>
+        <source>%1 port %2 answered, but not in TLS: it is not the broker&apos;s TLS port</source>
+        <translation>%1 的連接埠 %2 有回應，但不是 TLS：這不是代理伺服器的 TLS 連接埠</translation>
+    </message>
+    <message>
+        <source>%1 port %2 closed the connection as TLS began: it looks like a plain MQTT port, not the broker&apos;s TLS port</source>
+        <translation>%1 的連接埠 %2 在 TLS 開始時就關閉連線：它看來是未加密的 MQTT 連接埠，不是代理伺服器的 TLS 連接埠</translation>
+    </message>
+    <message>
+        <source>the TLS connection to %1 port %2 failed: %3</source>
+        <translation>與 %1 連接埠 %2 的 TLS 連線失敗：%3</translation>
+    </message>
+    <message>
+        <source>the authorities&apos; certificates in %1 cannot be read: %2</source>
+        <translation>無法讀取 %1 裡的憑證授權單位憑證：%2</translation>
+    </message>
+    <message>
+        <source>%1 holds no certificate of an authority</source>
+        <translation>%1 裡沒有任何憑證授權單位的憑證</translation>
+    </message>
+    <message>
+        <source>the broker refused the account %1 and its password</source>
+        <translation>代理伺服器拒絕了帳號 %1 及其密碼</translation>
+    </message>
+    <message>
+        <source>the broker refused the connection: %1</source>
+        <translation>代理伺服器拒絕連線：%1</translation>
+    </message>
+    <message>
+        <source>the broker closed the connection: %1</source>
+        <translation>代理伺服器關閉了連線：%1</translation>
+    </message>
+    <message>
+        <source>the broker stopped answering</source>
+        <translation>代理伺服器不再回應</translation>
+    </message>
+</context>
+<context>
     <name>LinkNotice</name>
     <message>
         <source>Tell IT: the exam link refused the account %1 for exam %2 (%3)</source>
@@ -109,6 +200,22 @@
     <message>
         <source>%1 ms (round trip %2 ms)</source>
         <translation>%1 毫秒（來回 %2 毫秒）</translation>
+    </message>
+    <message>
+        <source>Connected to the broker</source>
+        <translation>已連線到代理伺服器</translation>
+    </message>
+    <message>
+        <source>Connecting to the broker</source>
+        <translation>正在連線到代理伺服器</translation>
+    </message>
+    <message>
+        <source>Not connected to the broker: %1</source>
+        <translation>未連線到代理伺服器：%1</translation>
+    </message>
+    <message>
+        <source>online since %1, %2 screens</source>
+        <translation>%1 起已連線，%2 個畫面</translation>
     </message>
 </context>
 <context>
@@ -457,6 +564,10 @@ mqtts://host[:port]（TLS，預設連接埠 8883），
     <message>
         <source>this build has no broker client</source>
         <translation>這個版本沒有內建 MQTT 用戶端</translation>
+    </message>
+    <message>
+        <source>OpenSSL cannot be loaded: %1</source>
+        <translation>無法載入 OpenSSL：%1</translation>
     </message>
 </context>
 <context>

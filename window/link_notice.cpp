@@ -6,24 +6,6 @@ namespace link_notice {
 
 namespace {
 
-// Setting-up failures the transport reports in the program's own words, in
-// whichever language it speaks them.
-bool isSetUpFailure(const QString& detail)
-{
-    const char* const context = "exam_link::MosquittoTransport";
-    const char* const failures[] = {"libmosquitto cannot be loaded: %1",
-                                    "the broker client cannot be made", "TLS set-up failed: %1"};
-    for (const char* failure : failures) {
-        for (const QString& words :
-             {QString::fromLatin1(failure), QCoreApplication::translate(context, failure)}) {
-            const QString lead = words.section(QStringLiteral("%1"), 0, 0);
-            if (!lead.isEmpty() && detail.startsWith(lead))
-                return true;
-        }
-    }
-    return false;
-}
-
 // The locale's short time of day. Qt before 6.7 knows no flexible day period
 // (CLDR's 'B', Taiwan's "上午" and "下午") and would print the letter itself:
 // the AM/PM text of the same locale takes its place.
@@ -51,38 +33,11 @@ History seen(History before, bool up, const QDateTime& now)
     return before;
 }
 
-// libmosquitto's own words, which it never translates. A broker that turns
-// the account away answers "Connection Refused: not authorised." (capital R,
-// a colon), while the system's "Connection refused" only means that nothing
-// listens there yet, which a retry mends. A TLS error is a certificate this
-// computer does not trust or a name that does not match: retrying does not
-// mend that either.
-QString refusalReason(const QString& detail)
-{
-    const QString connack = QStringLiteral("Connection Refused: ");
-    if (detail.startsWith(connack)) {
-        QString reason = detail.mid(connack.size());
-        if (reason.endsWith(QLatin1Char('.')))
-            reason.chop(1);
-        // The broker is starting or stopping: it will take us shortly.
-        return reason == u"broker unavailable" ? QString() : reason;
-    }
-    static const QString refusals[] = {
-        QStringLiteral("A TLS error occurred."), QStringLiteral("TLS handshake failed."),
-        QStringLiteral("Authorisation failed."), QStringLiteral("Access denied by ACL.")};
-    for (const QString& refusal : refusals)
-        if (detail == refusal)
-            return refusal.chopped(1);
-    if (isSetUpFailure(detail))
-        return detail;
-    return {};
-}
-
 // One text per case, each a whole sentence for its translator.
 Notice noticeFor(const Link& link, const History& history, const QLocale& locale)
 {
     const bool room = link.role == exam_link::Role::Follow;
-    const QString reason = link.up ? QString() : refusalReason(link.detail);
+    const QString reason = link.up || !link.refused ? QString() : link.detail;
     if (!reason.isEmpty()) {
         //: %1 is the broker account (a room's name), %2 the exam, %3 the reason in English.
         return {Kind::Refused, Tone::Attention,

@@ -22,6 +22,7 @@ struct Link {
     QString account;  // the room's name, or the office's account
     bool up = false;
     QString detail;  // the link's last word on why it is down
+    bool refused = false;  // down because the set-up turns it away: `detail` says why
     // The office's last state as this room heard it; none before the first,
     // and always none for the office itself.
     std::optional<exam_link::ExamPhase> office;
@@ -67,8 +68,5 @@ Notice noticeFor(const Link& link, const History& history, const QLocale& locale
 // a retry that changes nothing, nor for the ordinary steps of a start.
 std::optional<QString> announcementFor(const Notice& before, const Notice& after);
 
-// The reason in a refusal, for IT ("not authorised"); empty when `detail`
-// is no refusal: a broker not listening yet, a network down, no word at all.
-QString refusalReason(const QString& detail);
 
 }  // namespace link_notice

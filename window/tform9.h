@@ -153,6 +153,7 @@ private:
     bool m_adopting = false;
     bool m_linkUp = false;
     QString m_linkDetail;
+    bool m_linkNeedsIt = false;
     QString m_baseTitle;
     LinkNotice* m_linkNotice = nullptr;  // the link's line on the screen, with a link
 

@@ -43,9 +43,11 @@ void TForm9::attachExamLink(exam_link::ExamLink* link)
     m_link = link;
     m_baseTitle = windowTitle();
     connect(link, &exam_link::ExamLink::stateArrived, this, &TForm9::adoptExamState);
-    connect(link, &exam_link::ExamLink::linkChanged, this, [this](bool up, const QString& detail) {
+    connect(link, &exam_link::ExamLink::linkChanged, this,
+            [this](bool up, const QString& detail, bool needsIt) {
         m_linkUp = up;
         m_linkDetail = detail;
+        m_linkNeedsIt = !up && needsIt;
         showExamTitle();
         shown_log::link(up);
     });

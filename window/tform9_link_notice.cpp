@@ -37,6 +37,7 @@ void TForm9::showLinkNotice()
         .account = m_link->room(),
         .up = m_linkUp,
         .detail = m_linkDetail,
+        .refused = m_linkNeedsIt,
         .office = following() && m_examState ? std::optional(m_examState->phase) : std::nullopt,
     };
     const qint64 nowMs = std::llround(wallClockSeconds() * 1000.0);

@@ -38,6 +38,7 @@ public:
     void arrive(const ExamState& state) { emit stateArrived(state); }
     void linkUp(bool up) { emit linkChanged(up, up ? QString() : QStringLiteral("connection lost")); }
     void down(const QString& detail) { emit linkChanged(false, detail); }
+    void refuse(const QString& detail) { emit linkChanged(false, detail, true); }
 
     QList<ExamState> published;
     QString shows;
@@ -384,15 +385,16 @@ void ExamWindowTest::officeSeesARefusalWithWhatToTellIT()
     m_link->linkUp(true);
     QCOMPARE(line->notice().text,
              QStringLiteral("Exam office of exam hall-b — the rooms follow this timer"));
-    m_link->down(QStringLiteral("Connection Refused: not authorised."));
+    m_link->refuse(QStringLiteral("the broker refused the account \"room12\" and its password"));
     const QString refused = QStringLiteral(
-        "Tell IT: the exam link refused the account room12 for exam hall-b (not authorised)");
+        "Tell IT: the exam link refused the account room12 for exam hall-b (the broker refused "
+        "the account \"room12\" and its password)");
     QCOMPARE(line->notice().text, refused);
     QCOMPARE(line->notice().tone, link_notice::Tone::Attention);
-    m_link->down(QStringLiteral("Connection Refused: not authorised."));
+    m_link->refuse(QStringLiteral("the broker refused the account \"room12\" and its password"));
     QCOMPARE(spokenOfTheLink(), QStringList{refused});
     // The title keeps the link's own words too.
-    QVERIFY(m_form->windowTitle().contains("not authorised"));
+    QVERIFY(m_form->windowTitle().contains("refused the account \"room12\""));
 }
 
 QTEST_MAIN(ExamWindowTest)

@@ -55,6 +55,7 @@ void LinkNoticeTest::lineForEachStateOfTheLink_data()
     QTest::addColumn<Role>("role");
     QTest::addColumn<bool>("up");
     QTest::addColumn<QString>("detail");
+    QTest::addColumn<bool>("refused");
     QTest::addColumn<std::optional<ExamPhase>>("office");
     QTest::addColumn<History>("history");
     QTest::addColumn<QLocale>("locale");
@@ -81,92 +82,92 @@ void LinkNoticeTest::lineForEachStateOfTheLink_data()
     const Role office = Role::Lead;
 
     QTest::newRow("room starting: waits, quiet")
-        << room << false << QString() << nothingHeard << neverUp << c << Kind::Connecting
+        << room << false << QString() << false << nothingHeard << neverUp << c << Kind::Connecting
         << Tone::Quiet << waiting;
     QTest::newRow("room up, no word from the office yet")
-        << room << true << QString() << nothingHeard << upBefore << c << Kind::Waiting
+        << room << true << QString() << false << nothingHeard << upBefore << c << Kind::Waiting
         << Tone::Quiet << waiting;
     QTest::newRow("room up, the office has set the minutes")
-        << room << true << QString() << std::optional(ExamPhase::Set) << upBefore << c
+        << room << true << QString() << false << std::optional(ExamPhase::Set) << upBefore << c
         << Kind::Following << Tone::Quiet
         << QStringLiteral(
                "Following the exam office (exam hall-b, room room12) — the timer "
                "starts when the office starts the exam");
     QTest::newRow("room up, running")
-        << room << true << QString() << std::optional(ExamPhase::Running) << upBefore << c
+        << room << true << QString() << false << std::optional(ExamPhase::Running) << upBefore << c
         << Kind::Following << Tone::Quiet << following;
     QTest::newRow("room up, paused")
-        << room << true << QString() << std::optional(ExamPhase::Paused) << upBefore << c
+        << room << true << QString() << false << std::optional(ExamPhase::Paused) << upBefore << c
         << Kind::Following << Tone::Quiet << following;
     QTest::newRow("room up again: an old reason is not shown")
-        << room << true << QStringLiteral("The connection was lost.")
+        << room << true << QStringLiteral("The connection was lost.") << false
         << std::optional(ExamPhase::Running) << upBefore << c << Kind::Following << Tone::Quiet
         << following;
     QTest::newRow("room lost while running: the time goes on, 24-hour clock")
-        << room << false << QStringLiteral("The connection was lost.")
+        << room << false << QStringLiteral("The connection was lost.") << false
         << std::optional(ExamPhase::Running) << lostAt("10:42") << gb << Kind::Lost
         << Tone::Attention << lostRunning.arg("10:42");
     QTest::newRow("room lost in the afternoon, US English")
-        << room << false << QStringLiteral("Connection refused")
+        << room << false << QStringLiteral("Connection refused") << false
         << std::optional(ExamPhase::Running) << lostAt("14:05")
         << QLocale(QLocale::English, QLocale::UnitedStates) << Kind::Lost << Tone::Attention
         << lostRunning.arg(QStringLiteral("2:05 PM"));
     QTest::newRow("room lost, Taiwan's clock")
-        << room << false << QStringLiteral("Connection refused")
+        << room << false << QStringLiteral("Connection refused") << false
         << std::optional(ExamPhase::Running) << lostAt("14:05")
         << QLocale(QLocale::Chinese, QLocale::Taiwan) << Kind::Lost << Tone::Attention
         << lostRunning.arg(QStringLiteral("下午2:05"));
     QTest::newRow("room lost before the office spoke")
-        << room << false << QStringLiteral("The connection was lost.") << nothingHeard
+        << room << false << QStringLiteral("The connection was lost.") << false << nothingHeard
         << lostAt("10:42") << gb << Kind::Lost << Tone::Attention << lostStill;
     QTest::newRow("room lost while paused: nothing goes on")
-        << room << false << QStringLiteral("The connection was lost.")
+        << room << false << QStringLiteral("The connection was lost.") << false
         << std::optional(ExamPhase::Paused) << lostAt("10:42") << gb << Kind::Lost
         << Tone::Attention << lostStill;
     QTest::newRow("room never up, nothing listens: the system's lower-case refusal")
-        << room << false << QStringLiteral("Connection refused") << nothingHeard << neverUp << c
+        << room << false << QStringLiteral("Connection refused") << false << nothingHeard << neverUp << c
         << Kind::CannotReach << Tone::Attention << cannotReach;
-    QTest::newRow("room never up, the broker is starting")
-        << room << false << QStringLiteral("Connection Refused: broker unavailable.")
+    QTest::newRow("room never up, a failure that retrying mends")
+        << room << false << QStringLiteral("Connection Refused: broker unavailable.") << false
         << nothingHeard << neverUp << c << Kind::CannotReach << Tone::Attention << cannotReach;
     QTest::newRow("room refused: wrong password")
-        << room << false << QStringLiteral("Connection Refused: bad user name or password.")
+        << room << false << QStringLiteral("the broker refused the account \"room12\" and its password") << true
         << nothingHeard << neverUp << c << Kind::Refused << Tone::Attention
-        << refused.arg("bad user name or password");
+        << refused.arg("the broker refused the account \"room12\" and its password");
     QTest::newRow("room refused after it was up: the refusal, not the loss")
-        << room << false << QStringLiteral("Connection Refused: not authorised.")
+        << room << false << QStringLiteral("the broker refused the account \"room12\" and its password") << true
         << std::optional(ExamPhase::Running) << lostAt("10:42") << c << Kind::Refused
-        << Tone::Attention << refused.arg("not authorised");
+        << Tone::Attention << refused.arg("the broker refused the account \"room12\" and its password");
     QTest::newRow("room refused: the broker's certificate is not trusted")
-        << room << false << QStringLiteral("A TLS error occurred.") << nothingHeard << neverUp << c
-        << Kind::Refused << Tone::Attention << refused.arg("A TLS error occurred");
+        << room << false << QStringLiteral("the broker's certificate is signed by \"Other CA\", an authority this computer does not trust") << true << nothingHeard << neverUp << c
+        << Kind::Refused << Tone::Attention << refused.arg("the broker's certificate is signed by \"Other CA\", an authority this computer does not trust");
     QTest::newRow("room refused: its own TLS set-up failed")
-        << room << false << QStringLiteral("TLS set-up failed: cannot read exams-ca.crt")
+        << room << false << QStringLiteral("TLS set-up failed: cannot read exams-ca.crt") << true
         << nothingHeard << neverUp << c << Kind::Refused << Tone::Attention
         << refused.arg("TLS set-up failed: cannot read exams-ca.crt");
     QTest::newRow("office connecting")
-        << office << false << QString() << nothingHeard << neverUp << c << Kind::Connecting
+        << office << false << QString() << false << nothingHeard << neverUp << c << Kind::Connecting
         << Tone::Quiet
         << QStringLiteral("Connecting to the exam link — the rooms follow once it is up");
-    QTest::newRow("office up") << office << true << QString() << nothingHeard << upBefore << c
+    QTest::newRow("office up") << office << true << QString() << false << nothingHeard << upBefore << c
                                << Kind::Leading << Tone::Quiet
                                << QStringLiteral(
                                       "Exam office of exam hall-b — the rooms follow this timer");
     QTest::newRow("office never up, nothing listens")
-        << office << false << QStringLiteral("Connection refused") << nothingHeard << neverUp << c
+        << office << false << QStringLiteral("Connection refused") << false << nothingHeard << neverUp << c
         << Kind::CannotReach << Tone::Attention
         << QStringLiteral(
                "Cannot reach the exam link yet, still trying — the rooms follow once it is up");
     QTest::newRow("office lost, C locale: seconds too")
-        << office << false << QStringLiteral("The connection was lost.") << nothingHeard
+        << office << false << QStringLiteral("The connection was lost.") << false << nothingHeard
         << lostAt("10:42") << c << Kind::Lost << Tone::Attention
         << QStringLiteral(
                "Lost the exam link since 10:42:00 — the rooms count on and get your presses "
                "when it is back");
     QTest::newRow("office refused")
-        << office << false << QStringLiteral("Connection Refused: not authorised.") << nothingHeard
+        << office << false << QStringLiteral("the broker refused the account \"office\" and its password") << true << nothingHeard
         << neverUp << c << Kind::Refused << Tone::Attention
-        << refused.arg("not authorised").replace("room12", "office");
+        << refused.arg("the broker refused the account \"office\" and its password").replace("room12", "office");
 }
 
 void LinkNoticeTest::lineForEachStateOfTheLink()
@@ -174,6 +175,7 @@ void LinkNoticeTest::lineForEachStateOfTheLink()
     QFETCH(Role, role);
     QFETCH(bool, up);
     QFETCH(QString, detail);
+    QFETCH(bool, refused);
     QFETCH(std::optional<ExamPhase>, office);
     QFETCH(History, history);
     QFETCH(QLocale, locale);
@@ -182,6 +184,7 @@ void LinkNoticeTest::lineForEachStateOfTheLink()
                     role == Role::Lead ? QStringLiteral("office") : QStringLiteral("room12"),
                     up,
                     detail,
+                    refused,
                     office};
     const Notice notice = link_notice::noticeFor(link, history, locale);
     QTEST(notice.text, "text");
