@@ -30,7 +30,7 @@ function officeWindowShows() {
 }
 
 function roomsWindow() {
-    return execFileSync('/usr/bin/python3', [process.env.ROOMS_READER], {
+    return execFileSync('/usr/bin/python3', [process.env.ROOMS_READER, 'rooms'], {
         encoding: 'utf8', env: { ...process.env, DBUS_SESSION_BUS_ADDRESS: process.env.LEAD_BUS } });
 }
 

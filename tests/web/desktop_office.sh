@@ -25,6 +25,6 @@ for button in START PAUSE RESET; do
 done
 env "${clicks[@]}" EXAM="$EXAM" WID="$WID" DISPLAY="$DISPLAY" LEAD_BUS="${EXAM_BUS[lead]}" \
     WEB_BROKER_SPKI="$WEB_BROKER_SPKI" WEB_SHOTS="${WEB_SHOTS:-$E2E_DIR/shots}" \
-    ROOMS_READER="$here/../exam/rooms_reader.py" node "$here/desktop_office.js" ||
+    ROOMS_READER="$here/../exam/exam_reader.py" node "$here/desktop_office.js" ||
     e2e_fail "the page did not follow the desktop office"
 EXAM_PASSED=1
