@@ -4,6 +4,7 @@
 # stdin and answering each with a line on stdout:
 #   kill    kill -9, as a crash would      -> "done"
 #   start   the same broker, same ports    -> "done" once it accepts clients
+#   pid     the broker's process id        -> "pid N"
 # It prints "ready URL CA_FILE ACCOUNTS_DIR" first, and removes everything
 # when stdin closes, so a driver that dies leaves no broker behind.
 # usage: exam_broker.sh ROOMS
@@ -16,6 +17,7 @@ while read -r command; do
     case $command in
     kill) broker_kill && echo done ;;
     start) if broker_start >&2; then echo done; else echo failed; fi ;;
+    pid) echo "pid $BROKER_PID" ;;
     *) echo "unknown $command" ;;
     esac
 done
