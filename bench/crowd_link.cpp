@@ -21,12 +21,15 @@ namespace {
 // simulated clock.
 class ClockedTransport final : public exam_link::Transport {
 public:
-    ClockedTransport(std::unique_ptr<exam_link::Transport> inner, SimClock clock)
+    ClockedTransport(std::unique_ptr<exam_link::Transport> inner, SimClock clock, Tap tap)
         : m_inner(std::move(inner)), m_clock(clock)
     {
         connect(m_inner.get(), &Transport::connectionChanged, this, &Transport::connectionChanged);
         connect(m_inner.get(), &Transport::messageArrived, this,
-                [this](const QString& topic, const QByteArray& payload, qint64 arrivedMs) {
+                [this, tap = std::move(tap)](const QString& topic, const QByteArray& payload,
+                                             qint64 arrivedMs) {
+                    if (tap)
+                        tap(topic, payload, static_cast<double>(arrivedMs) + 0.5);
                     emit messageArrived(topic, payload, stamp(m_clock, arrivedMs));
                 });
     }
@@ -69,7 +72,8 @@ QByteArray readPassword(const QString& path)
 }  // namespace
 
 std::unique_ptr<exam_link::Session> makeSession(const Place& place, exam_link::Role role,
-                                                const QString& account, const SimClock& clock)
+                                                const QString& account, const SimClock& clock,
+                                                Tap tap)
 {
     using exam_link::Session;
     const QString version = QStringLiteral("link-crowd");
@@ -88,7 +92,7 @@ std::unique_ptr<exam_link::Session> makeSession(const Place& place, exam_link::R
     setup.willTopic = exam_link::topics::status(options.exam, options.user, options.screen);
     setup.willPayload = Session::offlineStatus(options, version);
     auto transport = std::make_unique<ClockedTransport>(
-        std::make_unique<exam_link::MosquittoTransport>(std::move(setup)), clock);
+        std::make_unique<exam_link::MosquittoTransport>(std::move(setup)), clock, std::move(tap));
     return std::make_unique<Session>(options, std::move(transport),
                                      [clock] { return clock.nowMs(); }, version);
 }

@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 #include "crowd_clock.h"
@@ -22,12 +23,17 @@ struct Place {
     QString exam;
 };
 
+// Shown every message that reaches a session, with the true time it came
+// off the network (the broker client's stamp, to the ms).
+using Tap = std::function<void(const QString& topic, const QByteArray& payload, double arrivedMs)>;
+
 // A session as the program assembles one for a window (window/exam_start.cpp),
 // but whose machine's clock is `clock`: the session reads it, and every
 // message that arrives is stamped with it, as a real machine's broker client
 // stamps its messages with that machine's clock.
 std::unique_ptr<exam_link::Session> makeSession(const Place& place, exam_link::Role role,
-                                                const QString& account, const SimClock& clock);
+                                                const QString& account, const SimClock& clock,
+                                                Tap tap = {});
 
 // Writes one line to stdout at once; the driver reads it as it comes.
 void say(const QString& line);
@@ -49,9 +55,9 @@ private:
 };
 
 // The two sides of the benchmark, each the whole of its process: the
-// office's session (clock 0), and rooms 1 … `rooms`' sessions, made and
-// connected when the driver says.
+// office's session (clock 0), and the sessions of rooms `first` … `last`,
+// made and connected when the driver says.
 int runOffice(const Place& place, std::uint64_t seed, double epochMs);
-int runRooms(const Place& place, std::uint64_t seed, double epochMs, int rooms);
+int runRooms(const Place& place, std::uint64_t seed, double epochMs, int first, int last);
 
 }  // namespace crowd

@@ -1,8 +1,11 @@
-// The rooms of the link benchmark: N follower sessions in one process, each
-// on its own simulated clock, driven by the driver's commands.
+// The rooms of the link benchmark: rooms FIRST … LAST as follower sessions
+// in one process, each on its own simulated clock, driven by the driver's
+// commands. The driver runs the rooms in several such processes: libmosquitto
+// waits on its sockets with select(), which takes no descriptor above 1023,
+// and each room holds three (its connection and a pair to wake its thread).
 //
-//   connect FROM TO STAGGER   make rooms FROM … TO and connect them one
-//                             every STAGGER ms
+//   connect FROM TO STAGGER   make this process's rooms among FROM … TO and
+//                             connect them one every STAGGER ms
 //   sample LABEL              each room's figures now, one line a room
 //   watch LIMIT               from now, tell once of each room that has lost
 //                             the broker and is right again: link up, offset
@@ -16,6 +19,8 @@
 //   state ROOM PHASE T SEQUENCE END_ERROR NOW_ERROR    stateArrived
 //   sample LABEL ROOM UP PHASE NOW_ERROR END_ERROR, then sampled LABEL T
 //   right ROOM T
+//   probe ROOM T REQUEST REPLY             an answer to one of its probes:
+//                                          the way there and back, true ms
 // where END_ERROR is the room's end of the run it holds, on its clock
 // endsAt − offset, put into true time, minus the office's end in true time;
 // NOW_ERROR is the same for a run that would end right now (what the
@@ -47,9 +52,10 @@ struct Room {
 
 class Crowd {
 public:
-    Crowd(Place place, std::uint64_t seed, double epochMs, int rooms)
+    Crowd(Place place, std::uint64_t seed, double epochMs, int first, int last)
         : m_place(std::move(place)), m_seed(seed), m_epochMs(epochMs),
-          m_office(clockFor(seed, 0, epochMs)), m_rooms(static_cast<std::size_t>(rooms))
+          m_office(clockFor(seed, 0, epochMs)), m_first(first),
+          m_rooms(static_cast<std::size_t>(std::max(0, last - first + 1)))
     {
         m_starting.callOnTimeout([this] { startNext(); });
         m_watching.setInterval(100);  // drift alone moves a room across the limit, slowly
@@ -96,8 +102,9 @@ private:
 
     void connectRooms(int from, int to, int staggerMs)
     {
-        for (int number = from; number <= to && number <= static_cast<int>(m_rooms.size()); ++number) {
-            Room& room = m_rooms[static_cast<std::size_t>(number - 1)];
+        const int last = m_first + static_cast<int>(m_rooms.size()) - 1;
+        for (int number = std::max(from, m_first); number <= std::min(to, last); ++number) {
+            Room& room = m_rooms[static_cast<std::size_t>(number - m_first)];
             if (room.session)
                 continue;
             makeRoom(room, number);
@@ -127,7 +134,11 @@ private:
         room.clock = clockFor(m_seed, number, m_epochMs);
         say(QStringLiteral("clock %1 %2 %3").arg(room.name, ms(room.clock.offsetMs))
                 .arg(room.clock.drift * 1e6, 0, 'f', 3));
-        room.session = makeSession(m_place, exam_link::Role::Follow, room.name, room.clock);
+        room.session = makeSession(m_place, exam_link::Role::Follow, room.name, room.clock,
+                                   [this, &room](const QString& topic, const QByteArray& payload,
+                                                 double arrivedMs) {
+                                       tellProbe(room, topic, payload, arrivedMs);
+                                   });
         exam_link::Session* session = room.session.get();
         QObject::connect(session, &exam_link::ExamLink::linkChanged, session, [this, &room](bool up) {
             if (room.up && !up)
@@ -151,6 +162,23 @@ private:
                                      .arg(endError(room), nowError(room)));
                              checkRight(room);
                          });
+    }
+
+    // Each probe's way to the office and back, each clock reading put into
+    // true time: the offset's error is half of their difference.
+    void tellProbe(const Room& room, const QString& topic, const QByteArray& payload,
+                   double arrivedMs) const
+    {
+        if (!topic.endsWith(QLatin1String("/pong")))
+            return;
+        const exam_link::Decoded<exam_link::ClockProbe> answer = exam_link::decodeProbe(payload, true);
+        if (!answer.value)
+            return;
+        const double sent = room.clock.trueAt(static_cast<double>(answer.value->requestMs) + 0.5);
+        const double received = m_office.trueAt(static_cast<double>(answer.value->receivedMs) + 0.5);
+        const double replied = m_office.trueAt(static_cast<double>(answer.value->repliedMs) + 0.5);
+        say(QStringLiteral("probe %1 %2 %3 %4")
+                .arg(room.name, ms(arrivedMs), ms(received - sent), ms(arrivedMs - replied)));
     }
 
     void sample(const QString& label)
@@ -195,6 +223,7 @@ private:
     std::uint64_t m_seed;
     double m_epochMs;
     SimClock m_office;
+    int m_first;                // the number of m_rooms[0]
     std::vector<Room> m_rooms;  // never resized: the sessions' handlers hold references
     std::vector<Room*> m_queue;
     QTimer m_starting;
@@ -204,9 +233,9 @@ private:
 
 }  // namespace
 
-int runRooms(const Place& place, std::uint64_t seed, double epochMs, int rooms)
+int runRooms(const Place& place, std::uint64_t seed, double epochMs, int first, int last)
 {
-    Crowd crowd(place, seed, epochMs, rooms);
+    Crowd crowd(place, seed, epochMs, first, last);
     Commands commands;
     QObject::connect(&commands, &Commands::command, [&crowd](const QStringList& words) { crowd.command(words); });
     return QCoreApplication::exec();

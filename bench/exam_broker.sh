@@ -7,8 +7,19 @@
 #   pid     the broker's process id        -> "pid N"
 # It prints "ready URL CA_FILE ACCOUNTS_DIR" first, and removes everything
 # when stdin closes, so a driver that dies leaves no broker behind.
-# usage: exam_broker.sh ROOMS
+# usage: exam_broker.sh ROOMS [SETTING...]
+#   each SETTING a line added to the school's configuration, for measuring
+#   another choice ("autosave_on_changes false")
 source "$(dirname "${BASH_SOURCE[0]}")/../tests/exam/broker.sh"
+settings=("${@:2}")
+if [ ${#settings[@]} -gt 0 ]; then
+    eval "school_$(declare -f broker_write_config)"
+    broker_write_config() {
+        school_broker_write_config
+        printf '%s\n' "" "# Measured against the school's settings above" "${settings[@]}" \
+            >>"$BROKER_DIR/mosquitto.conf"
+    }
+fi
 broker_installed || { echo "exam_broker: mosquitto not installed" >&2; exit 77; }
 trap broker_cleanup EXIT
 broker_setup --rooms "$1" >&2 && broker_start >&2 || exit 1

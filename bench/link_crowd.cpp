@@ -1,8 +1,8 @@
 // The exam link at a district's scale: the program's own exam_link sessions,
 // no windows, each on a simulated clock (crowd_clock.h), on one broker.
-// Run twice by bench/link_crowd.py: once with --office (the exam office's
-// session alone, so its CPU is its own), once with --rooms N (N rooms'
-// sessions in one process). Both read commands on stdin and write what
+// Run by bench/link_crowd.py once with --office (the exam office's session
+// alone, so its CPU is its own) and once for each few hundred rooms with
+// --rooms FIRST-LAST (those rooms' sessions in one process). Both read commands on stdin and write what
 // happens on stdout (crowd_office.cpp, crowd_rooms.cpp).
 
 #include <QCommandLineParser>
@@ -17,8 +17,9 @@ int main(int argc, char* argv[])
     QCommandLineParser parser;
     parser.addHelpOption();
     const QCommandLineOption office(QStringLiteral("office"), QStringLiteral("Be the exam office."));
-    const QCommandLineOption rooms(QStringLiteral("rooms"), QStringLiteral("Be N rooms."),
-                                   QStringLiteral("N"));
+    const QCommandLineOption rooms(QStringLiteral("rooms"),
+                                   QStringLiteral("Be rooms FIRST to LAST (bench01 is room 1)."),
+                                   QStringLiteral("FIRST-LAST"));
     const QCommandLineOption broker(QStringLiteral("broker"), QStringLiteral("mqtts://HOST:PORT"),
                                     QStringLiteral("url"));
     const QCommandLineOption caFile(QStringLiteral("ca-file"),
@@ -38,9 +39,10 @@ int main(int argc, char* argv[])
     parser.process(app);
 
     const QUrl url(parser.value(broker));
+    const QStringList range = parser.value(rooms).split(QLatin1Char('-'));
     if (url.scheme() != QLatin1String("mqtts") || url.port() <= 0 || !parser.isSet(epoch) ||
-        parser.isSet(office) == parser.isSet(rooms)) {
-        qCritical("link_crowd: --office or --rooms N, with --broker mqtts://HOST:PORT, "
+        parser.isSet(office) == parser.isSet(rooms) || (parser.isSet(rooms) && range.size() != 2)) {
+        qCritical("link_crowd: --office or --rooms FIRST-LAST, with --broker mqtts://HOST:PORT, "
                   "--ca-file, --accounts and --epoch");
         return 2;
     }
@@ -54,5 +56,5 @@ int main(int argc, char* argv[])
     const double epochMs = parser.value(epoch).toDouble();
     if (parser.isSet(office))
         return crowd::runOffice(place, clocks, epochMs);
-    return crowd::runRooms(place, clocks, epochMs, parser.value(rooms).toInt());
+    return crowd::runRooms(place, clocks, epochMs, range[0].toInt(), range[1].toInt());
 }

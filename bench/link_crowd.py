@@ -18,108 +18,29 @@ started again on its ports; the run's end.
 """
 
 import collections
+import math
 import os
-import resource
 import shutil
-import subprocess
 import tempfile
-import threading
 import time
 from pathlib import Path
 
+from crowd_sides import Side, open_files, open_files_limit, raise_file_limit
 from exam_bench import Broker
-from run_benchmarks import cpu_seconds, fmt, percentile, stop
+from run_benchmarks import cpu_seconds, fmt, percentile
 
 EXAM = "crowd"
 SEED = 1  # chooses the clocks; the same seed, the same clocks
 STAGGER_MS = 20  # between two rooms' first connections
 END_LIMIT_MS = 5  # a room's end this close to the office's is right
 RUN_MINUTES = 3  # the run as set; it ends run_s after it starts
+# Three descriptors a room (libmosquitto's socket and its wake-up pair),
+# all below 1024 in each process.
+ROOMS_PER_PROCESS = 250
 
 
 def true_ms():
     return time.time() * 1e3  # CLOCK_REALTIME, the true time of the sessions' stamps
-
-
-class Side:
-    """A link_crowd process, its lines read as they come on a thread of its own:
-    all lines by their first word, and the latest line of each kind per room."""
-
-    def __init__(self, args, stderr_path):
-        self.stderr = open(stderr_path, "w")
-        self.process = subprocess.Popen(args, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                        stderr=self.stderr, text=True, bufsize=1)
-        self.kinds = collections.defaultdict(list)
-        self.latest = {}
-        self.changed = threading.Condition()
-        threading.Thread(target=self._read, daemon=True).start()
-
-    def _read(self):
-        for line in self.process.stdout:
-            words = line.split()
-            if not words:
-                continue
-            with self.changed:
-                self.kinds[words[0]].append(words)
-                if len(words) > 1:
-                    self.latest[(words[0], words[1])] = words
-                self.changed.notify_all()
-        with self.changed:
-            self.changed.notify_all()
-
-    def send(self, line):
-        self.process.stdin.write(line + "\n")
-        self.process.stdin.flush()
-
-    def wait(self, what, done, timeout, fail=True):
-        deadline = time.monotonic() + timeout
-        with self.changed:
-            while not done():
-                if self.process.poll() is not None:
-                    raise RuntimeError(f"link_crowd ended ({self.process.returncode}) {what}")
-                left = deadline - time.monotonic()
-                if left <= 0:
-                    if fail:
-                        raise RuntimeError(f"gave up after {timeout} s {what}")
-                    return False
-                self.changed.wait(left)
-        return True
-
-    def rows(self, kind):
-        with self.changed:
-            return list(self.kinds[kind])
-
-    def close(self):
-        if self.process.poll() is None:
-            self.process.stdin.close()  # the end of its commands: it closes its sessions
-            try:
-                self.process.wait(30)
-            except subprocess.TimeoutExpired:
-                stop(self.process)
-        self.stderr.close()
-
-
-def raise_file_limit(rooms):
-    """Each room's broker client holds a socket and a socket pair to wake its
-    thread: three descriptors a room here, one a room in the broker."""
-    soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
-    need = 4 * rooms + 256
-    if soft < need:
-        if hard != resource.RLIM_INFINITY and hard < need:
-            raise RuntimeError(f"{rooms} rooms need {need} open files; the hard limit is {hard}")
-        resource.setrlimit(resource.RLIMIT_NOFILE, (need, hard))
-    return resource.getrlimit(resource.RLIMIT_NOFILE)[0]
-
-
-def open_files_limit(pid):
-    for line in Path(f"/proc/{pid}/limits").read_text().splitlines():
-        if line.startswith("Max open files"):
-            return int(line.split()[3])
-    return -1
-
-
-def open_files(pid):
-    return len(os.listdir(f"/proc/{pid}/fd"))
 
 
 def number(text):
@@ -143,9 +64,9 @@ def p99_of(values):
 class Run:
     """The scenario, step by step; what it saw stays on the object."""
 
-    def __init__(self, build, rooms, quick, folder):
+    def __init__(self, build, rooms, quick, folder, settings=()):
         self.program = str(build / "bench/link_crowd")
-        self.rooms, self.folder = rooms, folder
+        self.rooms, self.folder, self.settings = rooms, folder, settings
         self.steady_s = 20 if quick else 60
         # Long enough for the steady stretch, PAUSE and RESUME and the
         # broker's restart to fall inside the run, and its end after them.
@@ -160,28 +81,38 @@ class Run:
 
     def start(self):
         began = time.monotonic()
-        self.broker = Broker(self.rooms)
+        self.broker = Broker(self.rooms, self.settings)
         self.times["broker set-up (s)"] = time.monotonic() - began
-        self.broker.process.stdin.write("pid\n")
-        self.broker.process.stdin.flush()
-        self.broker_pid = int(self.broker.process.stdout.readline().split()[1])
+        self.broker_pid = self.broker.pid()
         epoch = true_ms()
         common = ["--broker", self.broker.url, "--ca-file", self.broker.ca_file,
                   "--accounts", str(self.broker.accounts), "--seed", str(SEED),
                   "--epoch", f"{epoch:.3f}", "--exam", EXAM]
-        self.office = Side([self.program, "--office", *common], self.folder / "office.log")
+        self.office = Side([[self.program, "--office", *common]], [self.folder / "office.log"])
         self.office.wait("waiting for the office to connect", lambda: self.office.kinds["link"], 30)
         self.office_up = true_ms()
-        self.crowd = Side([self.program, "--rooms", str(self.rooms), *common],
-                          self.folder / "rooms.log")
+        parts = math.ceil(self.rooms / ROOMS_PER_PROCESS)
+        ranges = [(1 + i * self.rooms // parts, (i + 1) * self.rooms // parts)
+                  for i in range(parts)]
+        self.crowd = Side([[self.program, "--rooms", f"{a}-{b}", *common] for a, b in ranges],
+                          [self.folder / f"rooms{i + 1}.log" for i in range(parts)])
 
     def up(self, name):
         line = self.crowd.latest.get(("link", name))
         return line is not None and line[2] == "up"
 
+    def connect_rooms(self, first, last):
+        """One room every STAGGER_MS across the processes: each process its
+        own rooms, STAGGER_MS × processes apart, the processes' turns
+        interleaved."""
+        parts = len(self.crowd.processes)
+        for i in range(parts):
+            self.crowd.send(f"connect {first} {last} {STAGGER_MS * parts}", i)
+            time.sleep(STAGGER_MS / 1e3)
+
     def connect(self):
         began = true_ms()
-        self.crowd.send(f"connect 1 {self.first} {STAGGER_MS}")
+        self.connect_rooms(1, self.first)
         budget = 60 + self.first * STAGGER_MS / 1e3
         self.crowd.wait("waiting for the rooms to connect",
                         lambda: all(self.up(n) for n in self.first_names), budget)
@@ -224,26 +155,32 @@ class Run:
         asked = true_ms()
         self.office.send(f"run {RUN_MINUTES} {self.run_s}")
         self.run_line = self.published("running", asked)
-        self.crowd.send(f"connect {self.first + 1} {self.rooms} {STAGGER_MS}")
+        self.connect_rooms(self.first + 1, self.rooms)
         self.all_show("running", float(self.run_line[2]), self.first_names)
         time.sleep(5)
 
     def steady(self):
-        pids = {"office": self.office.process.pid, "broker": self.broker_pid,
-                "rooms": self.crowd.process.pid}
-        before = {n: cpu_seconds(p) for n, p in pids.items()}
+        pids = {"office": self.office.pids, "broker": [self.broker_pid], "rooms": self.crowd.pids}
+
+        def used():
+            return {n: [sum(c) for c in zip(*(cpu_seconds(p) for p in ps))]
+                    for n, ps in pids.items()}
+        before = used()
         began = time.monotonic()
+        self.steady_from = true_ms()
         for k in range(self.steady_s):
             time.sleep(max(0.0, began + k + 0.5 - time.monotonic()))
-            self.crowd.send(f"sample steady{k}")
+            self.crowd.sample(f"steady{k}")
         time.sleep(max(0.0, began + self.steady_s - time.monotonic()))
-        after = {n: cpu_seconds(p) for n, p in pids.items()}
+        after = used()
+        self.steady_to = true_ms()
         per_minute = 60 / (time.monotonic() - began)
         self.cpu = {n: ((after[n][0] - before[n][0]) * per_minute,
                         (after[n][1] - before[n][1]) * per_minute) for n in pids}
-        self.files = {"rooms": open_files(pids["rooms"]), "broker": open_files(pids["broker"]),
-                      "broker limit": open_files_limit(pids["broker"]),
-                      "rooms limit": open_files_limit(pids["rooms"])}
+        self.files = {"rooms": max(open_files(p) for p in self.crowd.pids),
+                      "broker": open_files(self.broker_pid),
+                      "broker limit": open_files_limit(self.broker_pid),
+                      "rooms limit": open_files_limit(self.crowd.pids[0])}
 
     def pause_and_resume(self):
         asked = true_ms()
@@ -259,9 +196,7 @@ class Run:
         time.sleep(2)
 
     def restart_broker(self):
-        self.crowd.send("sample before-kill")
-        self.crowd.wait("waiting for the sample", lambda: ("sampled", "before-kill")
-                        in self.crowd.latest, 10)
+        self.crowd.sample("before-kill", wait=True)
         self.crowd.send(f"watch {END_LIMIT_MS}")
         time.sleep(0.2)
         self.broker.ask("kill")
@@ -271,7 +206,7 @@ class Run:
         self.all_right = self.crowd.wait(
             "waiting for every room to be right again",
             lambda: all(("right", n) in self.crowd.latest for n in self.names), 30, fail=False)
-        self.crowd.send("sample after-restart")
+        self.crowd.sample("after-restart")
         self.office.send(f"heard {self.back_at:.3f}")
         self.office.wait("waiting for the office's count", lambda: self.office.kinds["heard"], 10)
 
@@ -280,13 +215,12 @@ class Run:
         k = 0
         while true_ms() < end_true - 1500:
             time.sleep(1)
-            self.crowd.send(f"sample tail{k}")
+            self.crowd.sample(f"tail{k}")
             k += 1
         time.sleep(max(0.0, (end_true - true_ms()) / 1e3))
-        self.crowd.send("sample end")
-        self.crowd.wait("waiting for the end's sample", lambda: ("sampled", "end")
-                        in self.crowd.latest, 10)
-        self.end_sample_late_ms = float(self.crowd.latest[("sampled", "end")][2]) - end_true
+        self.crowd.sample("end", wait=True)
+        taken = [float(r[2]) for r in self.crowd.rows("sampled") if r[1] == "end"]
+        self.end_sample_late_ms = max(taken) - end_true
 
     def close(self):
         for side in ("crowd", "office"):
@@ -294,8 +228,8 @@ class Run:
                 getattr(self, side).close()
         if hasattr(self, "broker"):
             self.broker.close()
-        log = self.folder / "rooms.log"
-        self.warnings = log.read_text().count("exam link: ignored") if log.exists() else 0
+        self.warnings = sum(log.read_text().count("exam link: ignored")
+                            for log in self.folder.glob("rooms*.log"))
 
 
 def samples(run, prefix):
@@ -307,11 +241,12 @@ def samples(run, prefix):
     return found
 
 
-def report_crowd(report, build, rooms=500, quick=False):
+def report_crowd(report, build, rooms=500, quick=False, settings=()):
+    """`settings`: lines added to the school's broker configuration."""
     limit = raise_file_limit(rooms)
     load_before = os.getloadavg()
     folder = Path(tempfile.mkdtemp(prefix="link-crowd."))
-    run = Run(build, rooms, quick, folder)
+    run = Run(build, rooms, quick, folder, settings)
     keep = False
     began = time.monotonic()
     try:

@@ -63,21 +63,39 @@ def write(report, run, file_limit, load_before, load_after, took):
     rooms = run.rooms
     clock = clocks(run)
     office_drift = clock["office"][1]
+    broker = ("the school's configuration" if not run.settings else
+              "the school's configuration with " + "; ".join(run.settings))
     report.section(
         f"Exam link at a district's scale: 1 office and {rooms} rooms (exam_link sessions, no "
-        f"windows; the office in one process, the rooms in another), each on a simulated clock "
-        f"(offset 1 s – 4 h either way, drift ±100 ppm; the office's {office_drift:+.0f} ppm), "
-        f"one local Mosquitto over TLS; load average {load_before[0]:.2f} before, "
-        f"{load_after[0]:.2f} after; {took:.0f} s in all")
+        f"windows; the office in one process, the rooms in {len(run.crowd.processes)} more), each "
+        f"on a simulated clock (offset 1 s – 4 h either way, drift ±100 ppm; the office's "
+        f"{office_drift:+.0f} ppm), one local Mosquitto over TLS ({broker}); load average "
+        f"{load_before[0]:.2f} before, {load_after[0]:.2f} after; {took:.0f} s in all")
     report.row(f"broker set-up with {rooms + 5} accounts (s)",
                fmt(run.times["broker set-up (s)"], 1))
     report.row(f"rooms connected, one started every {STAGGER_MS} ms (s)",
                fmt(run.figures["connected"], 1))
     report.row("  and all with a clock offset (s)", fmt(run.figures["offsets"], 1))
+    write_probes(report, run)
     write_ends(report, run, clock)
     write_pause(report, run)
     write_restart(report, run)
     write_costs(report, run, clock, file_limit)
+
+
+def write_probes(report, run):
+    """The probes' two ways, each reading put into true time: the offset a
+    probe gives is off by half the difference of its two ways."""
+    stretches = (("while the rooms connect", 0, float(run.office.rows("published")[0][2])),
+                 (f"over the steady {run.steady_s} s", run.steady_from, run.steady_to),
+                 ("in the 30 s after the broker's restart", run.back_at, run.back_at + 30e3))
+    report.row("probes answered: way to the office / way back, p50 / p99 / max (ms)", "")
+    for name, since, until in stretches:
+        ways = [(float(r[3]), float(r[4])) for r in run.crowd.rows("probe")
+                if since <= float(r[2]) < until]
+        if ways:
+            report.row(f"  {name}, {len(ways)}",
+                       f"{spread([w[0] for w in ways])}; {spread([w[1] for w in ways])}")
 
 
 def write_ends(report, run, clock):
