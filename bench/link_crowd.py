@@ -166,6 +166,7 @@ class Run:
             return {n: [sum(c) for c in zip(*(cpu_seconds(p) for p in ps))]
                     for n, ps in pids.items()}
         before = used()
+        saves = self.database_saves()
         began = time.monotonic()
         self.steady_from = true_ms()
         for k in range(self.steady_s):
@@ -174,6 +175,7 @@ class Run:
         time.sleep(max(0.0, began + self.steady_s - time.monotonic()))
         after = used()
         self.steady_to = true_ms()
+        self.saves = self.database_saves() - saves
         per_minute = 60 / (time.monotonic() - began)
         self.cpu = {n: ((after[n][0] - before[n][0]) * per_minute,
                         (after[n][1] - before[n][1]) * per_minute) for n in pids}
@@ -181,6 +183,11 @@ class Run:
                       "broker": open_files(self.broker_pid),
                       "broker limit": open_files_limit(self.broker_pid),
                       "rooms limit": open_files_limit(self.crowd.pids[0])}
+
+    def database_saves(self):
+        """How often the broker has written its whole database to disk."""
+        log = self.broker.accounts.parent / "mosquitto.log"
+        return log.read_text(errors="replace").count("Saving in-memory database")
 
     def pause_and_resume(self):
         asked = true_ms()

@@ -40,14 +40,14 @@ def offset_changes(run):
     return changes
 
 
-def steady_parts(run, steady):
-    """Each steady sample's error split in two: the error the offset had when it
-    last changed, and what the two clocks' drift has added since (the offset
+def error_parts(run, found):
+    """Each sample's error split in two: the error the offset had when it last
+    changed, and what the two clocks' drift has added since (the offset
     stands still between changes while the clocks move apart)."""
     changes = offset_changes(run)
     taken = {r[1]: float(r[2]) for r in run.crowd.rows("sampled")}
     measured, drifted, ages = [], [], []
-    for label, rows in steady.items():
+    for label, rows in found.items():
         for room, _, _, error, _ in rows:
             times, errors = changes.get(room, ([], []))
             i = bisect.bisect_right(times, taken[label]) - 1
@@ -98,6 +98,14 @@ def write_probes(report, run):
                        f"{spread([w[0] for w in ways])}; {spread([w[1] for w in ways])}")
 
 
+def write_parts(report, run, found):
+    measured, drifted, ages = error_parts(run, found)
+    report.row("  of it, the offset's error when it last changed", spread(measured, True))
+    report.row("  of it, the clocks' drift since that change", spread(drifted, True))
+    if ages:
+        report.row("  time since that change, p50 / p99 / max (s)", spread(ages))
+
+
 def write_ends(report, run, clock):
     office_drift = clock["office"][1]
     first = first_running(run, run.office_up)
@@ -121,11 +129,7 @@ def write_ends(report, run, clock):
     report.row(f"end, had the run ended at each second of the steady {run.steady_s} s, "
                f"p50 / p99 / max (ms), {len(errors)} samples", spread(errors, True), "—",
                f"p99 ≤ {END_LIMIT_MS}", p99_of(errors) <= END_LIMIT_MS)
-    measured, drifted, ages = steady_parts(run, steady)
-    report.row("  of it, the offset's error when it last changed", spread(measured, True))
-    report.row("  of it, the clocks' drift since that change", spread(drifted, True))
-    if ages:
-        report.row("  time since that change, p50 / p99 / max (s)", spread(ages))
+    write_parts(report, run, steady)
     over = {s[0] for rows in steady.values() for s in rows
             if s[3] is not None and abs(s[3]) > END_LIMIT_MS}
     report.row(f"  rooms over {END_LIMIT_MS} ms at some second", f"{len(over)} of {run.rooms}")
@@ -141,6 +145,7 @@ def write_ends(report, run, clock):
     report.row(f"end at the run's end, with the offset each room holds then, p50 / p99 / max "
                f"(ms), {len(at_end)} rooms", spread(at_end, True), "—", f"p99 ≤ {END_LIMIT_MS}",
                p99_of(at_end) <= END_LIMIT_MS)
+    write_parts(report, run, {"end": end})
     report.row("  the sample taken after the office's end by (ms)", fmt(run.end_sample_late_ms, 1))
 
 
@@ -191,6 +196,7 @@ def write_costs(report, run, clock, file_limit):
     report.row(f"CPU over the steady {run.steady_s} s, s per 60 s (schedstat; 10 ms ticks):", "")
     report.row("  the office's process", f"{fmt(cpu['office'][1], 3)}; {fmt(cpu['office'][0], 2)}")
     report.row("  the broker", f"{fmt(cpu['broker'][1], 3)}; {fmt(cpu['broker'][0], 2)}")
+    report.row("    its whole database written to disk, times", str(run.saves))
     report.row(f"  the rooms' process ({run.rooms} sessions); per room",
                f"{fmt(cpu['rooms'][1], 2)}; {fmt(cpu['rooms'][1] / run.rooms * 1e3, 2)} ms")
 
