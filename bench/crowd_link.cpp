@@ -1,11 +1,11 @@
 #include "crowd_link.h"
 
+#include <unistd.h>
 #include <QCoreApplication>
 #include <QFile>
 #include <QSocketNotifier>
 #include <cmath>
 #include <cstdio>
-#include <unistd.h>
 
 #include "mosquitto_transport.h"
 #include "topics.h"
@@ -38,9 +38,9 @@ public:
     {
         // The session hands its answerer over before start().
         if (m_answerer)
-            m_inner->setAnswerer([answer = m_answerer, clock = m_clock](
-                                     const QString& topic, const QByteArray& payload,
-                                     qint64 arrivedMs) {
+            m_inner->setAnswerer([answer = m_answerer, clock = m_clock](const QString& topic,
+                                                                        const QByteArray& payload,
+                                                                        qint64 arrivedMs) {
                 return answer(topic, payload, stamp(clock, arrivedMs));
             });
         m_inner->start();
@@ -83,8 +83,8 @@ std::unique_ptr<exam_link::Session> makeSession(const Place& place, exam_link::R
     options.host = place.host;
     options.port = place.port;
     options.user = account;
-    options.password = readPassword(place.accountsDir + QLatin1Char('/') + account +
-                                    QStringLiteral(".pw"));
+    options.password =
+        readPassword(place.accountsDir + QLatin1Char('/') + account + QStringLiteral(".pw"));
     options.caFile = place.caFile;
     exam_link::MosquittoTransport::Setup setup;
     setup.options = options;
@@ -93,8 +93,8 @@ std::unique_ptr<exam_link::Session> makeSession(const Place& place, exam_link::R
     setup.willPayload = Session::offlineStatus(options, version);
     auto transport = std::make_unique<ClockedTransport>(
         std::make_unique<exam_link::MosquittoTransport>(std::move(setup)), clock, std::move(tap));
-    return std::make_unique<Session>(options, std::move(transport),
-                                     [clock] { return clock.nowMs(); }, version);
+    return std::make_unique<Session>(
+        options, std::move(transport), [clock] { return clock.nowMs(); }, version);
 }
 
 void say(const QString& line)

@@ -23,7 +23,9 @@ int runOffice(const Place& place, std::uint64_t seed, double epochMs)
     using exam_link::ExamPhase;
     using exam_link::ExamState;
     const SimClock clock = clockFor(seed, 0, epochMs);
-    say(QStringLiteral("clock office %1 %2").arg(ms(clock.offsetMs)).arg(clock.drift * 1e6, 0, 'f', 3));
+    say(QStringLiteral("clock office %1 %2")
+            .arg(ms(clock.offsetMs))
+            .arg(clock.drift * 1e6, 0, 'f', 3));
     std::unique_ptr<exam_link::Session> session =
         makeSession(place, exam_link::Role::Lead, QStringLiteral("office"), clock);
     QObject::connect(session.get(), &exam_link::ExamLink::linkChanged, [](bool up) {
@@ -53,8 +55,9 @@ int runOffice(const Place& place, std::uint64_t seed, double epochMs)
             run.endsAtMs = clock.nowMs() + run.msLeft;
         } else if (what == QLatin1String("heard") && words.size() == 2) {
             const double since = words[1].toDouble();
-            const auto count = std::count_if(heard.begin(), heard.end(),
-                                             [since](const auto& room) { return room.second >= since; });
+            const auto count = std::count_if(heard.begin(), heard.end(), [since](const auto& room) {
+                return room.second >= since;
+            });
             say(QStringLiteral("heard %1").arg(count));
             return;
         } else {

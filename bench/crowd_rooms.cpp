@@ -53,15 +53,17 @@ struct Room {
 class Crowd {
 public:
     Crowd(Place place, std::uint64_t seed, double epochMs, int first, int last)
-        : m_place(std::move(place)), m_seed(seed), m_epochMs(epochMs),
-          m_office(clockFor(seed, 0, epochMs)), m_first(first),
+        : m_place(std::move(place)),
+          m_seed(seed),
+          m_epochMs(epochMs),
+          m_office(clockFor(seed, 0, epochMs)),
+          m_first(first),
           m_rooms(static_cast<std::size_t>(std::max(0, last - first + 1)))
     {
         m_starting.callOnTimeout([this] { startNext(); });
         m_watching.setInterval(100);  // drift alone moves a room across the limit, slowly
         m_watching.callOnTimeout([this] {
-            for (Room& room : m_rooms)
-                checkRight(room);
+            for (Room& room : m_rooms) checkRight(room);
         });
     }
 
@@ -87,7 +89,8 @@ private:
     }
     QString nowError(const Room& room) const
     {
-        return room.hasOffset ? ms(placementError(room, m_office.at(trueNowMs()))) : QStringLiteral("-");
+        return room.hasOffset ? ms(placementError(room, m_office.at(trueNowMs())))
+                              : QStringLiteral("-");
     }
     QString endError(const Room& room) const
     {
@@ -132,21 +135,24 @@ private:
         // The accounts broker.sh makes: bench01 … bench99, bench100 …
         room.name = QStringLiteral("bench%1").arg(number, 2, 10, QLatin1Char('0'));
         room.clock = clockFor(m_seed, number, m_epochMs);
-        say(QStringLiteral("clock %1 %2 %3").arg(room.name, ms(room.clock.offsetMs))
+        say(QStringLiteral("clock %1 %2 %3")
+                .arg(room.name, ms(room.clock.offsetMs))
                 .arg(room.clock.drift * 1e6, 0, 'f', 3));
-        room.session = makeSession(m_place, exam_link::Role::Follow, room.name, room.clock,
-                                   [this, &room](const QString& topic, const QByteArray& payload,
-                                                 double arrivedMs) {
-                                       tellProbe(room, topic, payload, arrivedMs);
-                                   });
+        room.session = makeSession(
+            m_place, exam_link::Role::Follow, room.name, room.clock,
+            [this, &room](const QString& topic, const QByteArray& payload, double arrivedMs) {
+                tellProbe(room, topic, payload, arrivedMs);
+            });
         exam_link::Session* session = room.session.get();
-        QObject::connect(session, &exam_link::ExamLink::linkChanged, session, [this, &room](bool up) {
-            if (room.up && !up)
-                room.wentDown = true;
-            room.up = up;
-            say(QStringLiteral("link %1 %2 %3").arg(room.name, up ? "up" : "down", ms(trueNowMs())));
-            checkRight(room);
-        });
+        QObject::connect(session, &exam_link::ExamLink::linkChanged, session,
+                         [this, &room](bool up) {
+                             if (room.up && !up)
+                                 room.wentDown = true;
+                             room.up = up;
+                             say(QStringLiteral("link %1 %2 %3")
+                                     .arg(room.name, up ? "up" : "down", ms(trueNowMs())));
+                             checkRight(room);
+                         });
         QObject::connect(session, &exam_link::ExamLink::offsetChanged, session, [this, &room] {
             room.hasOffset = true;
             say(QStringLiteral("offset %1 %2 %3").arg(room.name, ms(trueNowMs()), nowError(room)));
@@ -171,11 +177,13 @@ private:
     {
         if (!topic.endsWith(QLatin1String("/pong")))
             return;
-        const exam_link::Decoded<exam_link::ClockProbe> answer = exam_link::decodeProbe(payload, true);
+        const exam_link::Decoded<exam_link::ClockProbe> answer =
+            exam_link::decodeProbe(payload, true);
         if (!answer.value)
             return;
         const double sent = room.clock.trueAt(static_cast<double>(answer.value->requestMs) + 0.5);
-        const double received = m_office.trueAt(static_cast<double>(answer.value->receivedMs) + 0.5);
+        const double received =
+            m_office.trueAt(static_cast<double>(answer.value->receivedMs) + 0.5);
         const double replied = m_office.trueAt(static_cast<double>(answer.value->repliedMs) + 0.5);
         say(QStringLiteral("probe %1 %2 %3 %4")
                 .arg(room.name, ms(arrivedMs), ms(received - sent), ms(arrivedMs - replied)));
@@ -237,7 +245,8 @@ int runRooms(const Place& place, std::uint64_t seed, double epochMs, int first, 
 {
     Crowd crowd(place, seed, epochMs, first, last);
     Commands commands;
-    QObject::connect(&commands, &Commands::command, [&crowd](const QStringList& words) { crowd.command(words); });
+    QObject::connect(&commands, &Commands::command,
+                     [&crowd](const QStringList& words) { crowd.command(words); });
     return QCoreApplication::exec();
 }
 

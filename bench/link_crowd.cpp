@@ -2,8 +2,9 @@
 // no windows, each on a simulated clock (crowd_clock.h), on one broker.
 // Run by bench/link_crowd.py once with --office (the exam office's session
 // alone, so its CPU is its own) and once for each few hundred rooms with
-// --rooms FIRST-LAST (those rooms' sessions in one process). Both read commands on stdin and write what
-// happens on stdout (crowd_office.cpp, crowd_rooms.cpp).
+// --rooms FIRST-LAST (those rooms' sessions in one process). Each reads
+// commands on stdin and writes what happens on stdout (crowd_office.cpp,
+// crowd_rooms.cpp).
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -16,7 +17,8 @@ int main(int argc, char* argv[])
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
     parser.addHelpOption();
-    const QCommandLineOption office(QStringLiteral("office"), QStringLiteral("Be the exam office."));
+    const QCommandLineOption office(QStringLiteral("office"),
+                                    QStringLiteral("Be the exam office."));
     const QCommandLineOption rooms(QStringLiteral("rooms"),
                                    QStringLiteral("Be rooms FIRST to LAST (bench01 is room 1)."),
                                    QStringLiteral("FIRST-LAST"));
@@ -42,8 +44,9 @@ int main(int argc, char* argv[])
     const QStringList range = parser.value(rooms).split(QLatin1Char('-'));
     if (url.scheme() != QLatin1String("mqtts") || url.port() <= 0 || !parser.isSet(epoch) ||
         parser.isSet(office) == parser.isSet(rooms) || (parser.isSet(rooms) && range.size() != 2)) {
-        qCritical("link_crowd: --office or --rooms FIRST-LAST, with --broker mqtts://HOST:PORT, "
-                  "--ca-file, --accounts and --epoch");
+        qCritical(
+            "link_crowd: --office or --rooms FIRST-LAST, with --broker mqtts://HOST:PORT, "
+            "--ca-file, --accounts and --epoch");
         return 2;
     }
     crowd::Place place;
