@@ -33,7 +33,8 @@ EXAM = "crowd"
 SEED = 1  # chooses the clocks; the same seed, the same clocks
 STAGGER_MS = 20  # between two rooms' first connections
 END_LIMIT_MS = 5  # a room's end this close to the office's is right
-RUN_MINUTES = 3  # the run as set; it ends run_s after it starts
+RUN_MINUTES = 4  # the run as set; it ends run_s after it starts
+PAUSES = 5  # PAUSE and RESUME, so many times
 # Three descriptors a room (libmosquitto's socket and its wake-up pair),
 # all below 1024 in each process.
 ROOMS_PER_PROCESS = 250
@@ -70,7 +71,7 @@ class Run:
         self.steady_s = 20 if quick else 60
         # Long enough for the steady stretch, PAUSE and RESUME and the
         # broker's restart to fall inside the run, and its end after them.
-        self.run_s = self.steady_s + 120
+        self.run_s = self.steady_s + 150
         self.late = max(1, rooms // 50)  # rooms that join the running exam
         self.first = rooms - self.late
         self.names = [f"bench{i:02d}" for i in range(1, rooms + 1)]
@@ -190,17 +191,22 @@ class Run:
         return log.read_text(errors="replace").count("Saving in-memory database")
 
     def pause_and_resume(self):
-        asked = true_ms()
-        self.office.send("pause")
-        self.pause_at = float(self.published("paused", asked)[2])
-        self.all_show("paused", self.pause_at, self.names)
-        time.sleep(2)
-        asked = true_ms()
-        self.office.send("resume")
-        self.run_line = self.published("running", asked)
-        self.resume_at = float(self.run_line[2])
-        self.all_show("running", self.resume_at, self.names)
-        time.sleep(2)
+        """PAUSE and RESUME a few times, some seconds apart: the rooms' probe
+        rounds come in bursts once a minute, and a state published during
+        one waits behind them."""
+        self.pauses, self.resumes = [], []
+        for _ in range(PAUSES):
+            asked = true_ms()
+            self.office.send("pause")
+            self.pauses.append(float(self.published("paused", asked)[2]))
+            self.all_show("paused", self.pauses[-1], self.names)
+            time.sleep(2)
+            asked = true_ms()
+            self.office.send("resume")
+            self.run_line = self.published("running", asked)
+            self.resumes.append(float(self.run_line[2]))
+            self.all_show("running", self.resumes[-1], self.names)
+            time.sleep(2)
 
     def restart_broker(self):
         self.crowd.sample("before-kill", wait=True)

@@ -150,12 +150,16 @@ def write_ends(report, run, clock):
 
 
 def write_pause(report, run):
-    pause = list(run.reach("paused", run.pause_at).values())
-    report.row(f"PAUSE: the office's publishState → each room's stateArrived, p50 / p99 / max "
-               f"(ms), {len(pause)} of {run.rooms}", spread(pause), "—", "p99 ≤ 100",
-               len(pause) == run.rooms and p99_of(pause) <= 100)
-    resume = list(run.reach("running", run.resume_at).values())
-    report.row(f"  RESUME, the same, {len(resume)} of {run.rooms}", spread(resume))
+    for phase, name, times, target in (("paused", "PAUSE", run.pauses, "p99 ≤ 100"),
+                                       ("running", "RESUME", run.resumes, "—")):
+        each = [list(run.reach(phase, at).values()) for at in times]
+        every = [d for delays in each for d in delays]
+        reached = all(len(delays) == run.rooms for delays in each)
+        report.row(f"{name}: the office's publishState → each room's stateArrived, "
+                   f"{len(times)} times × {run.rooms} rooms, p50 / p99 / max (ms)",
+                   spread(every), "—", target,
+                   reached and p99_of(every) <= 100 if phase == "paused" else None)
+        report.row("  p99 of each time (ms)", ", ".join(fmt(p99_of(d), 0) for d in each))
 
 
 def write_restart(report, run):
@@ -201,7 +205,7 @@ def write_costs(report, run, clock, file_limit):
                f"{fmt(cpu['rooms'][1], 2)}; {fmt(cpu['rooms'][1] / run.rooms * 1e3, 2)} ms")
 
     late_running = {n for n, v in first_running(run, run.office_up).items()
-                    if n in run.late_names and v[0] < run.pause_at}
+                    if n in run.late_names and v[0] < run.pauses[0]}
     missing = [n for n in run.late_names if n not in late_running]
     report.row("rooms joining the running exam: showing the run before the PAUSE",
                f"{len(late_running)} of {len(run.late_names)}")
