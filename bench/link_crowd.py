@@ -118,10 +118,13 @@ class Run:
         self.crowd.wait("waiting for the rooms to connect",
                         lambda: all(self.up(n) for n in self.first_names), budget)
         self.figures["connected"] = (true_ms() - began) / 1e3
+        # The run starts without the rooms that have none after two minutes.
         self.crowd.wait("waiting for the rooms' first clock offsets",
                         lambda: all(("offset", n) in self.crowd.latest for n in self.first_names),
-                        60)
+                        120, fail=False)
         self.figures["offsets"] = (true_ms() - began) / 1e3
+        self.figures["with offsets"] = sum(1 for n in self.first_names
+                                           if ("offset", n) in self.crowd.latest)
 
     def published(self, phase, since):
         found = []

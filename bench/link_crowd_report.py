@@ -75,7 +75,9 @@ def write(report, run, file_limit, load_before, load_after, took):
                fmt(run.times["broker set-up (s)"], 1))
     report.row(f"rooms connected, one started every {STAGGER_MS} ms (s)",
                fmt(run.figures["connected"], 1))
-    report.row("  and all with a clock offset (s)", fmt(run.figures["offsets"], 1))
+    with_offsets = run.figures["with offsets"]
+    report.row("  and all with a clock offset (s)", fmt(run.figures["offsets"], 1)
+               if with_offsets == run.first else f"{with_offsets} of {run.first} in 120 s")
     write_probes(report, run)
     write_ends(report, run, clock)
     write_pause(report, run)
