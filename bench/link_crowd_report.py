@@ -178,13 +178,14 @@ def write_restart(report, run):
     before = samples(run, "before-kill").get("before-kill", [])
     right_before = {s[0] for s in before if s[3] is not None and abs(s[3]) <= END_LIMIT_MS}
     again = [right[n] for n in right_before if n in right]
+    soon = sum(1 for t in again if t <= 10)
     report.row(f"  rooms right just before the kill (link up, offset, end within "
                f"{END_LIMIT_MS} ms): all right again after the start (s)",
-               fmt(max(again), 2) if len(again) == len(right_before) else
-               f"{len(again)} of {len(right_before)}", "—", "≤ 10 s",
-               len(again) == len(right_before) and max(again, default=0) <= 10)
+               fmt(max(again), 2) if soon == len(right_before) else
+               f"{soon} of {len(right_before)} in 10 s", "—", "≤ 10 s",
+               soon == len(right_before))
     if again:
-        report.row(f"    p50 / p99 / max (s), {len(again)} rooms", spread(again))
+        report.row(f"    p50 / p99 / max (s), {len(again)} right again", spread(again))
     others = [n for n in run.names if n not in right_before]
     late = sorted(right[n] for n in others if n in right)
     report.row(f"  rooms over {END_LIMIT_MS} ms before the kill: right after the start "
