@@ -186,11 +186,12 @@ def write_restart(report, run):
                soon == len(right_before))
     if again:
         report.row(f"    p50 / p99 / max (s), {len(again)} right again", spread(again))
-    others = [n for n in run.names if n not in right_before]
-    late = sorted(right[n] for n in others if n in right)
-    report.row(f"  rooms over {END_LIMIT_MS} ms before the kill: right after the start "
-               f"(s, each), never", f"{len(others)}: "
-               f"{', '.join(fmt(t, 1) for t in late) or '—'}; {len(others) - len(late)}")
+    others = [right.get(n) for n in run.names if n not in right_before]
+    report.row(f"  rooms over {END_LIMIT_MS} ms before the kill: right within 10 s / later / "
+               f"not before the run's end",
+               f"{sum(1 for t in others if t is not None and t <= 10)} / "
+               f"{sum(1 for t in others if t is not None and t > 10)} / "
+               f"{sum(1 for t in others if t is None)} of {len(others)}")
     after = samples(run, "after-restart").get("after-restart", [])
     report.row("  end error when the wait for them ended, p50 / p99 / max (ms)",
                spread([s[3] for s in after if s[3] is not None], True))
