@@ -205,7 +205,7 @@ def write_costs(report, run, clock, file_limit):
     report.row("  the office's process", f"{fmt(cpu['office'][1], 3)}; {fmt(cpu['office'][0], 2)}")
     report.row("  the broker", f"{fmt(cpu['broker'][1], 3)}; {fmt(cpu['broker'][0], 2)}")
     report.row("    its whole database written to disk, times", str(run.saves))
-    report.row(f"  the rooms' process ({run.rooms} sessions); per room",
+    report.row(f"  the rooms' processes ({run.rooms} sessions); per room",
                f"{fmt(cpu['rooms'][1], 2)}; {fmt(cpu['rooms'][1] / run.rooms * 1e3, 2)} ms")
 
     late_running = {n for n, v in first_running(run, run.office_up).items()
