@@ -67,15 +67,21 @@ def library_rss_mb(pid, names=("libmosquitto", "libssl", "libcrypto")):
 
 
 class Broker:
-    def __init__(self, rooms):
+    def __init__(self, rooms, settings=()):
+        """`settings`: lines added to the school's broker configuration."""
         here = Path(__file__).resolve().parent
-        self.process = subprocess.Popen([str(here / "exam_broker.sh"), str(rooms)],
+        self.process = subprocess.Popen([str(here / "exam_broker.sh"), str(rooms), *settings],
                                         stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                         stderr=subprocess.DEVNULL, text=True)
         words = self.process.stdout.readline().split()
         if not words or words[0] != "ready":
             raise RuntimeError("the benchmark's broker did not start")
         self.url, self.ca_file, self.accounts = words[1], words[2], Path(words[3])
+
+    def pid(self):
+        self.process.stdin.write("pid\n")
+        self.process.stdin.flush()
+        return int(self.process.stdout.readline().split()[1])
 
     def ask(self, command):
         self.process.stdin.write(command + "\n")

@@ -8,7 +8,7 @@ the least a Qt program of this design does (a 10 ms poll, six labels
 repainted once a second).
 
 usage: run_benchmarks.py BUILD_DIR [--quick] [--markdown FILE] [--only PARTS]
-                         [--followers N]
+                         [--followers N] [--rooms N] [--broker-setting LINE]
 --quick shortens every run for trying the script out; its figures are too few
 for the record (fewer than 120 steps, 20 s of CPU).
 """
@@ -440,13 +440,17 @@ def main():
     parser.add_argument("--quick", action="store_true")
     parser.add_argument("--markdown", type=Path)
     parser.add_argument("--only",
-                        help="comma-separated: engine,steps,loaded,cpu,memory,startup,exam")
+                        help="comma-separated: engine,steps,loaded,cpu,memory,startup,exam,crowd")
     parser.add_argument("--followers", type=int, default=50,
                         help="rooms following the lead in the exam part (bench/exam_bench.py)")
+    parser.add_argument("--rooms", type=int, default=500,
+                        help="rooms' sessions in the crowd part (bench/link_crowd.py)")
+    parser.add_argument("--broker-setting", action="append", default=[],
+                        help="a line added to the broker's configuration in the crowd part")
     args = parser.parse_args()
     build = args.build.resolve()
     parts = args.only.split(",") if args.only else \
-        ["engine", "steps", "loaded", "cpu", "memory", "startup", "exam"]
+        ["engine", "steps", "loaded", "cpu", "memory", "startup", "exam", "crowd"]
 
     report = Report()
     began = machine()
@@ -466,6 +470,9 @@ def main():
     if "exam" in parts:
         import exam_bench  # it takes its helpers from this file
         exam_bench.report_exam(report, build, args.followers, args.quick)
+    if "crowd" in parts:
+        import link_crowd
+        link_crowd.report_crowd(report, build, args.rooms, args.quick, args.broker_setting)
     ended = machine()
     print(f"\nMachine at the end: {ended}")
     if args.markdown:
