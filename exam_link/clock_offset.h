@@ -25,9 +25,10 @@ struct OffsetEstimate {
 
 class ClockOffsetEstimator {
 public:
-    // Samples kept: a round of probes every minute is a handful, so the
-    // best of the last two rounds decides.
-    static constexpr std::size_t keptSamples = 10;
+    // Samples kept: a round of probes, so the best of the latest round
+    // decides. Older ones would hold a measurement while the two clocks
+    // drift apart (a PC's clock may run 100 ppm off: 6 ms a minute).
+    static constexpr std::size_t keptSamples = 5;
     // A room's clock may be wrong by days (a PC that lost its date); beyond
     // a year it is no clock, and TLS would refuse the broker's certificate.
     static constexpr double maxOffsetMs = 366.0 * 24 * 3600 * 1000;

@@ -131,7 +131,7 @@ const ExamProtocol = (() => {
     // broker; the shortest round trip of the recent samples decides, and a
     // sample that disagrees with the estimate waits for a second that agrees.
     class ClockOffsetEstimator {
-        static keptSamples = 10;
+        static keptSamples = 5;
         static maxOffsetMs = 366 * 24 * 3600 * 1000;
         static maxRoundTripMs = 10000;
         static agreementMarginMs = 100;

@@ -11,7 +11,7 @@ const RoomLinkParts = (() => {
 
     const probesPerRound = 5;
     const probeSpacingMs = 200;
-    const roundIntervalMs = 60000;
+    const roundIntervalMs = 15000;
     const unansweredRoundIntervalMs = 5000;
     // How long a running state waits for the first offset: an office that
     // answers shows the right second straight away.
