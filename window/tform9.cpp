@@ -111,6 +111,9 @@ void TForm9::btnStartClick()
 void TForm9::btnPauseClick()
 {
     m_engine.togglePause();
+    // Pressed as the last second passed: the run has ended instead.
+    if (m_engine.runState() == countdown::RunState::Ended)
+        return;
     btnPause->setText(m_timGO.enabled() ? QStringLiteral("PAUSE") : QStringLiteral("RESUME"));
     btnPause->repaint();
     m_accessibility.pauseToggled();
