@@ -35,7 +35,9 @@ runCase(async ({ office, browser, address }) => {
     const hhmm = lostAt.toLocaleTimeString('en-GB', { hour: '2-digit', minute: '2-digit' });
     log(`the page: ${lost.link}`);
     assert.ok(lost.link.includes(hhmm) || lostAt.getSeconds() === 59, `lost since ${hhmm}`);
-    await sleep(3000);
+    // Long enough for three whole seconds to pass between the line's own
+    // changes (lost, back), each of which breaks a pair of seconds read.
+    await sleep(6000);
 
     log('the broker started again');
     restarted = await startBroker();
