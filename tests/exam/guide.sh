@@ -260,6 +260,13 @@ pid=$(cat /run/mosquitto/mosquitto.pid)
 [ "$(cat "/proc/$pid/comm")" = mosquitto ] || e2e_fail "the pid file names no broker"
 connections=$(grep -c "u'room12'" /var/log/mosquitto/mosquitto.log)
 kill -STOP -- "-${timer_pid[office]}"
+# The broker saves every second: the kill comes once the save that holds
+# the state is on disk, as it is a second after any change.
+deadline=$((SECONDS + 5))
+until grep -qaF -- "$state" /var/lib/mosquitto/mosquitto.db 2>/dev/null; do
+    [ $SECONDS -lt $deadline ] || e2e_fail "the broker did not save the exam's state within 5 s"
+    sleep 0.1
+done
 kill -KILL "$pid"
 while [ -d "/proc/$pid" ]; do sleep 0.05; done
 PATH=$guide_path systemctl restart mosquitto || e2e_fail "the broker did not start again after kill -9"
