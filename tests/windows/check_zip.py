@@ -24,6 +24,10 @@ EXPECTED = {
     "LICENSE.txt", "README.txt",
     "licenses/Qt-LGPL-3.0.txt", "licenses/Qt-source.txt",
     "licenses/MinGW-gcc-runtime.txt", "licenses/MinGW-w64-winpthreads.txt",
+    # The room page, for a school's web server or the broker to serve.
+    "web/room.html", "web/room.css", "web/room.js", "web/room_link.js", "web/exam_protocol.js",
+    "web/vendor/mqtt/mqtt.min.js", "web/vendor/mqtt/LICENSE.md", "web/vendor/mqtt/NOTICES.txt",
+    "web/vendor/mqtt/README.md",
 }
 EXAM_LINK = {
     "mosquitto.dll", "libssl-3-x64.dll", "libcrypto-3-x64.dll",

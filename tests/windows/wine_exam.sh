@@ -65,7 +65,7 @@ e2e_log "RESET reached room12"
 
 # Windows' roots: Wine's store holds the system's authorities, not the test's.
 EXAM_TRUST=system room_under_wine room14 follow room14
-exam_wait_title 30 room14 "link down: A TLS error occurred."
+exam_wait_title 30 room14 "an authority this computer does not trust"
 e2e_log "room14, trusting Windows' roots only: $(exam_title room14)"
 kill "${EXAM_PID[room14]}"
 wait "${EXAM_PID[room14]}" 2>/dev/null || true
