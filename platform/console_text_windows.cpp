@@ -2,6 +2,8 @@
 
 #include <io.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
 
 namespace platform {
 
@@ -18,6 +20,23 @@ void writeConsoleText(std::FILE* stream, const QString& text)
     }
     std::fputs(text.toUtf8().constData(), stream);
     std::fflush(stream);
+}
+
+QStringList commandArguments(int argc, char* argv[])
+{
+    int count = 0;
+    wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    QStringList arguments;
+    if (wide && count == argc) {
+        for (int i = 0; i < count; ++i)
+            arguments << QString::fromWCharArray(wide[i]);
+    } else {
+        // Split otherwise than the C runtime did: its own reading, lossy as it is.
+        for (int i = 0; i < argc; ++i)
+            arguments << QString::fromLocal8Bit(argv[i]);
+    }
+    LocalFree(wide);
+    return arguments;
 }
 
 }  // namespace platform

@@ -2,8 +2,6 @@
 
 #include <QCoreApplication>
 
-#include <cstring>
-
 #include "command_line.h"
 #include "platform/console_text.h"
 #include "platform/display_platform.h"
@@ -28,9 +26,8 @@ const QStringList qtOptionsAlone{QStringLiteral("reverse"), QStringLiteral("widg
 
 // An option's name without its dashes and its value after '=': "style" from
 // "--style=fusion". Empty for what is not an option.
-QString optionName(const char* argument)
+QString optionName(QString name)
 {
-    QString name = QString::fromLocal8Bit(argument);
     if (!name.startsWith(QLatin1Char('-')))
         return {};
     name.remove(0, name.startsWith(QLatin1String("--")) ? 2 : 1);
@@ -39,27 +36,27 @@ QString optionName(const char* argument)
 
 // The command line as the program will read it once QApplication has taken
 // its own options.
-QStringList withoutQtOptions(int argc, char* argv[])
+QStringList withoutQtOptions(const QStringList& typed)
 {
-    QStringList arguments{QString::fromLocal8Bit(argv[0])};
-    for (int i = 1; i < argc; ++i) {
-        const QString name = optionName(argv[i]);
+    QStringList arguments{typed.value(0)};
+    for (qsizetype i = 1; i < typed.size(); ++i) {
+        const QString name = optionName(typed[i]);
         if (qtOptionsWithValue.contains(name)) {
-            if (std::strchr(argv[i], '=') == nullptr)
+            if (!typed[i].contains(QLatin1Char('=')))
                 ++i;  // the value
         } else if (!qtOptionsAlone.contains(name)) {
-            arguments << QString::fromLocal8Bit(argv[i]);
+            arguments << typed[i];
         }
     }
     return arguments;
 }
 
-bool platformGiven(int argc, char* argv[])
+bool platformGiven(const QStringList& typed)
 {
     if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         return true;
-    for (int i = 1; i < argc; ++i)
-        if (optionName(argv[i]) == QLatin1String("platform"))
+    for (qsizetype i = 1; i < typed.size(); ++i)
+        if (optionName(typed[i]) == QLatin1String("platform"))
             return true;
     return false;
 }
@@ -76,7 +73,8 @@ bool helpOrVersion(const QStringList& arguments)
 
 std::optional<int> answerBeforeDisplay(int argc, char* argv[])
 {
-    const QStringList arguments = withoutQtOptions(argc, argv);
+    const QStringList typed = platform::commandArguments(argc, argv);
+    const QStringList arguments = withoutQtOptions(typed);
     // The help text names the program as the application does.
     std::optional<QCoreApplication> console;
     if (helpOrVersion(arguments))
@@ -91,7 +89,7 @@ std::optional<int> answerBeforeDisplay(int argc, char* argv[])
     }
     if (!command.runs())
         return printAnswer(command);
-    if (platformGiven(argc, argv))
+    if (platformGiven(typed))
         return std::nullopt;
     if (std::optional<QString> missing = platform::chooseDisplayPlatform()) {
         // Again with the translations, as for a bad command line.
