@@ -386,7 +386,9 @@ void Session::startProbeRound()
     m_probesLeft = probesPerRound;
     m_probeTimer->start(probeSpacingMs);
     sendProbe();  // the first at once: a room that just joined waits for its answer
-    m_roundTimer->start(m_offset.estimate() ? roundIntervalMs : unansweredRoundIntervalMs);
+    m_roundTimer->start(m_offset.estimate() ? roundIntervalMs - roundSpreadMs +
+                                                  QRandomGenerator::global()->bounded(2 * roundSpreadMs + 1)
+                                            : unansweredRoundIntervalMs);
 }
 
 void Session::sendProbe()

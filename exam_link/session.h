@@ -53,12 +53,16 @@ public:
     double offsetMs() const override;
     bool isUp() const override { return m_up; }
 
-    // A round of probes: this many, this far apart, every 15 s (two clocks
-    // 200 ppm apart drift 3 ms in that time); every few seconds while no
-    // probe has been answered (the office not there yet).
+    // A round of probes: this many, this far apart, every 15 s on average
+    // (two clocks 200 ppm apart drift 3 ms in that time); every few seconds
+    // while no probe has been answered (the office not there yet). Each
+    // interval is drawn from 10 to 20 s: rooms that all came back with the
+    // broker would otherwise probe together for the rest of the exam, each
+    // round queueing behind hundreds of others.
     static constexpr int probesPerRound = 5;
     static constexpr int probeSpacingMs = 200;
     static constexpr int roundIntervalMs = 15000;
+    static constexpr int roundSpreadMs = 5000;
     static constexpr int unansweredRoundIntervalMs = 5000;
     // How long a lead listens after its first connection before it publishes.
     static constexpr int settleMs = 1000;

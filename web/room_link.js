@@ -12,6 +12,7 @@ const RoomLinkParts = (() => {
     const probesPerRound = 5;
     const probeSpacingMs = 200;
     const roundIntervalMs = 15000;
+    const roundSpreadMs = 5000;
     const unansweredRoundIntervalMs = 5000;
     // How long a running state waits for the first offset: an office that
     // answers shows the right second straight away.
@@ -207,7 +208,10 @@ const RoomLinkParts = (() => {
             this.probesLeft = probesPerRound;
             this.probeTimer.start(probeSpacingMs);
             this.sendProbe();
-            this.roundTimer.start(this.offset.estimate() ? roundIntervalMs : unansweredRoundIntervalMs);
+            // Drawn from 10 to 20 s, so rooms that came back together do not probe together.
+            this.roundTimer.start(this.offset.estimate()
+                ? roundIntervalMs - roundSpreadMs + Math.floor(Math.random() * (2 * roundSpreadMs + 1))
+                : unansweredRoundIntervalMs);
         }
 
         sendProbe() {

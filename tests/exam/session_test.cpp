@@ -206,6 +206,7 @@ private slots:
     void roomTakesOnlyNewerValidStates();
     void offsetThroughTheLeadsAnswer();
     void roomBeforeTheOfficeAsksAgainWhenTheOfficeSpeaks();
+    void roomsBackTogetherProbeApart();
     void roomShowsARunOnlyWithItsOffsetOrAfterAShortWait();
     void restartedLeadTakesTheRunningExamOver();
     void leadStartingAtOnceWaitsForTheBrokersState();
@@ -314,6 +315,29 @@ void SessionTest::roomBeforeTheOfficeAsksAgainWhenTheOfficeSpeaks()
     room.time.advance(Session::probesPerRound * Session::probeSpacingMs);
     QCOMPARE(room.sentTo(probeTopic).size(), size_t(2 * Session::probesPerRound));
     QVERIFY(room.waitForProbes(2 * Session::probesPerRound, Session::unansweredRoundIntervalMs));
+}
+
+// Rooms that connect in the same second (the broker came back) probe at
+// once, then each at its own later moment: rounds in step would make every
+// room's trips queue behind hundreds of others for the rest of the exam.
+void SessionTest::roomsBackTogetherProbeApart()
+{
+    std::vector<qint64> secondRounds;
+    for (int i = 0; i < 20; ++i) {
+        Side room(Role::Follow, "room12", t0);
+        room.transport->up();
+        QCOMPARE(room.probesSent(), 1u);
+        answerLatestProbe(room, 7000);
+        // The round already due when the answer came, then the first drawn.
+        QVERIFY(room.waitForProbes(Session::probesPerRound, 25'000));
+        const qint64 due = room.clockMs;
+        QVERIFY(room.waitForProbes(2 * Session::probesPerRound, 25'000));
+        const qint64 drawn = room.clockMs - due;
+        QVERIFY2(drawn >= 10'000 && drawn <= 20'000, qPrintable(QString::number(drawn)));
+        secondRounds.push_back(room.clockMs - t0);
+    }
+    const auto [first, last] = std::minmax_element(secondRounds.begin(), secondRounds.end());
+    QVERIFY2(*last - *first >= 2000, "20 rooms' later rounds all within 2 s of each other");
 }
 
 // A room whose clock is 4.5 s behind the office's, joining at 15:02 left,

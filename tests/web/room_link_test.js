@@ -54,7 +54,7 @@ function room() {
     return { time, sent, shown, link, pings, statuses, answer, state };
 }
 
-test('a round of 5 probes 200 ms apart at connection, again every 5 s unanswered, every 15 s once measured', () => {
+test('a round of 5 probes 200 ms apart at connection, again every 5 s unanswered, every 10 to 20 s once measured', () => {
     const r = room();
     r.link.connected(true);
     assert.deepEqual(r.statuses().map((s) => [s.online, s.rtt, s.version]), [[true, -1, 'browser 1.0.0']]);
@@ -66,11 +66,24 @@ test('a round of 5 probes 200 ms apart at connection, again every 5 s unanswered
     assert.deepEqual(r.pings().slice(5).map((p) => p.at - 1.8e12), [5000, 5200, 5400, 5600, 5800], 'a new round after 5 s');
     r.answer(r.pings()[9], { aheadMs: 7000 });
     assert.equal(r.link.offsetMs(), 7000);
-    // The round begun unanswered keeps its 5 s; the next one waits 15 s.
-    r.time.advance(19000 - 1);
-    assert.equal(r.pings().length, 15);
-    r.time.advance(1);
-    assert.equal(r.pings().length, 16, 'the next round 15 s after the last');
+    // The round begun unanswered keeps its 5 s; the next one waits 10 to 20 s.
+    r.time.advance(4000);
+    assert.equal(r.pings()[10].at - 1.8e12, 10000);
+    r.time.advance(20000);
+    const next = r.pings()[15].at - 1.8e12;
+    assert.ok(next >= 20000 && next <= 30000, `the round after at ${next} ms`);
+});
+
+test('pages that connected together probe apart once measured', () => {
+    const later = [];
+    for (let i = 0; i < 20; ++i) {
+        const r = room();
+        r.link.connected(true);
+        r.answer(r.pings()[0], { aheadMs: 7000 });
+        r.time.advance(30000);
+        later.push(r.pings()[10].at);  // after the round already due at 5 s
+    }
+    assert.ok(Math.max(...later) - Math.min(...later) >= 2000, `20 pages' later rounds at ${later.map((t) => t - 1.8e12)}`);
 });
 
 test('an answer counts once, only for a probe of this page, in time, with its own t1', () => {
