@@ -1,11 +1,14 @@
 # The exam tests' broker (tests/exam/broker.sh) with one listener more for
 # the room page: MQTT over WebSocket with TLS, on a loopback port of its own,
-# with the same certificate, accounts and ACL. Sourced (bash) after or
+# with the same certificate, accounts and ACL; and one plain WebSocket
+# listener that serves the page's folder (web/) over http with Mosquitto's
+# http_dir. Sourced (bash) after or
 # instead of broker.sh; a broker already started by broker.sh gains the
 # listener at its next start (web_broker_restart).
 #
 #   WEB_BROKER_PORT   the WebSocket listener's port, kept across restarts
 #   WEB_BROKER_URL    wss://127.0.0.1:WEB_BROKER_PORT (the certificate names the address)
+#   WEB_PAGE_URL      http://127.0.0.1:PORT/, where the broker serves the page
 
 source "$(dirname "${BASH_SOURCE[0]}")/../exam/broker.sh"
 
@@ -17,8 +20,13 @@ broker_write_config() {
     while [ -z "${WEB_BROKER_PORT:-}" ] || [ "$WEB_BROKER_PORT" = "$BROKER_PLAIN_PORT" ]; do
         WEB_BROKER_PORT=$(broker_free_port "$BROKER_PORT") || return 1
     done
+    while [ -z "${WEB_PAGE_PORT:-}" ] || [ "$WEB_PAGE_PORT" = "$BROKER_PLAIN_PORT" ] ||
+        [ "$WEB_PAGE_PORT" = "$WEB_BROKER_PORT" ]; do
+        WEB_PAGE_PORT=$(broker_free_port "$BROKER_PORT") || return 1
+    done
     WEB_BROKER_URL=wss://127.0.0.1:$WEB_BROKER_PORT
-    export WEB_BROKER_PORT WEB_BROKER_URL
+    WEB_PAGE_URL=http://127.0.0.1:$WEB_PAGE_PORT/
+    export WEB_BROKER_PORT WEB_BROKER_URL WEB_PAGE_PORT WEB_PAGE_URL
     # Mosquitto 2.0.11 binds a WebSocket listener to every address whatever
     # address it is given; given the loopback interface's name, it binds to
     # that interface's address only.
@@ -28,6 +36,12 @@ listener $WEB_BROKER_PORT lo
 protocol websockets
 certfile $BROKER_DIR/certs/exams.crt
 keyfile $BROKER_DIR/certs/exams.key
+
+# http_dir answers HTTP/1.1 only, and on a TLS listener a browser asks for
+# HTTP/2 and gets nothing: the page is served over plain http.
+listener $WEB_PAGE_PORT lo
+protocol websockets
+http_dir $(cd "$(dirname "${BASH_SOURCE[0]}")/../../web" && pwd)
 CONF
 }
 
