@@ -450,7 +450,7 @@ def main():
     args = parser.parse_args()
     build = args.build.resolve()
     parts = args.only.split(",") if args.only else \
-        ["engine", "steps", "loaded", "cpu", "memory", "startup", "exam", "crowd"]
+        ["engine", "steps", "loaded", "cpu", "memory", "startup", "exam", "crowd", "page"]
 
     report = Report()
     began = machine()
@@ -473,6 +473,9 @@ def main():
     if "crowd" in parts:
         import link_crowd
         link_crowd.report_crowd(report, build, args.rooms, args.quick, args.broker_setting)
+    if "page" in parts:
+        import room_page_bench
+        room_page_bench.report_page(report, 20 if args.quick else 60)
     ended = machine()
     print(f"\nMachine at the end: {ended}")
     if args.markdown:

@@ -16,6 +16,10 @@
     // exam still unheard of after this is not there, or not started yet.
     const noExamAfterMs = 5000;
     const $ = (id) => document.getElementById(id);
+    // Writes only what changed: the page's work each second is the seconds'
+    // two digits and their accessible name, not a new layout of everything.
+    const setText = (id, text) => { if ($(id).textContent !== text) $(id).textContent = text; };
+    const setAttribute = (id, name, value) => { if ($(id).getAttribute(name) !== value) $(id).setAttribute(name, value); };
 
     const storage = {
         get(key) { try { return localStorage.getItem(key); } catch { return null; } },
@@ -69,32 +73,37 @@
         {
             clock: () => Date.now(),
             publish: (topic, text, retained) => conn.client?.publish(topic, text, { qos: retained ? 1 : 0, retain: retained }),
-            onState: (taken) => { state = taken; redraw(); },
+            // What the room shows is reported when it takes a state, as a
+            // desktop room does, not at every second.
+            onState: (taken) => { state = taken; link.reportShown(redraw()); },
             onOffset: () => redraw(),
             onLog: (line) => console.warn(line),
         });
 
+    // Draws the state as of now and returns what it shows ("00:29:55 running").
     function redraw() {
         clearTimeout(tick);
         const now = Date.now();
         let next = 1000;
+        let shows = '';
         if (state) {
             const shown = P.shownAt(state, link.offsetMs(), now);
             const text = P.clockText(shown.counter);
-            $('hhmm').textContent = text.slice(0, 5);
-            $('ss').textContent = text.slice(6);
-            $('clock').className = P.colours(shown.counter, shown.phase);
-            $('face').setAttribute('aria-label', `${text} ${shown.phase}`);
+            shows = `${text} ${shown.phase}`;
+            setText('hhmm', text.slice(0, 5));
+            setText('ss', text.slice(6));
+            setAttribute('clock', 'class', P.colours(shown.counter, shown.phase));
+            setAttribute('face', 'aria-label', shows);
             if (shown.phase === 'running' || shown.phase === 'ended') {
                 const sounds = P.soundsCrossing(shownBefore, shown.counter);
                 if (sounds) ring(sounds);
             }
             shownBefore = shown.phase === 'running' ? shown.counter : null;
-            link.reportShown(`${text} ${shown.phase}`);
             if (shown.nextChangeMs !== null) next = Math.min(next, shown.nextChangeMs - now);
         }
         showLink(now);
         tick = setTimeout(redraw, Math.max(0, next));
+        return shows;
     }
 
     const clockTime = (date) => `${String(date.getHours()).padStart(2, '0')}:${String(date.getMinutes()).padStart(2, '0')}`;
@@ -122,8 +131,9 @@
             text = 'Waiting for the exam office…';
         else
             text = `Exam ${settings.exam} · room ${settings.user} · following the exam office`;
-        $('link').textContent = text;
-        $('join').hidden = !(conn.refused || settings.password === null);
+        setText('link', text);
+        const hidden = !(conn.refused || settings.password === null);
+        if ($('join').hidden !== hidden) $('join').hidden = hidden;
     }
 
     function connect() {

@@ -3,7 +3,7 @@
 # broker and its WebSocket listener. Exits 77 (skip) when Chromium, node,
 # the driver (scripts/setup installs it) or Mosquitto is missing.
 #
-#   run.sh NAME
+#   run.sh NAME      (or a script's path: a benchmark of the page)
 #
 # WEB_SHOTS: where screenshots go (default: a temporary folder, removed).
 set -uo pipefail
@@ -25,6 +25,8 @@ export WEB_MOSQUITTO
 export WEB_BROKER_SPKI
 export WEB_SHOTS=${WEB_SHOTS:-$BROKER_DIR/shots}
 status=0
-node "$here/$name.js" || status=$?
+script=$here/$name.js
+[[ $name != */* ]] || script=$name
+node "$script" || status=$?
 [ $status -eq 0 ] || broker_show_log
 exit $status
