@@ -9,7 +9,8 @@ version built from the same folder:
 - the installed files are exactly the zip's folder but its README, each
   program and library with the version of its version resource;
 - the Start menu's shortcuts: the timer and its 10, 45 and 90 minutes, and the
-  exam's shortcut, installed only with EXAM, passing every exam property;
+  exam's shortcut, installed only with EXAM, passing every exam property; its
+  copy in the Startup folder only with AUTOSTART too, for a room full screen;
 - what Apps & Features shows: publisher, help link, icon.
 
 usage: check_msi.py MSI LOWER_MSI ZIP VERSION LOWER_VERSION"""
@@ -30,7 +31,7 @@ import res_format as rf  # noqa: E402
 # version on every school's PCs instead of replacing it.
 UPGRADE_CODE = "{935C9B33-E212-43E5-8B0C-6D7EFC8AB935}"
 PROGRAM = "[INSTALLDIR]talvenor-countdown.exe"
-EXAM_PROPERTIES = ["EXAM", "EXAMROLE", "BROKER", "ACCOUNT", "PASSWORDFILE", "CAFILE"]
+EXAM_PROPERTIES = ["EXAM", "EXAMROLE", "BROKER", "ACCOUNT", "PASSWORDFILE", "CAFILE", "AUTOSTART"]
 
 failures = []
 
@@ -136,23 +137,30 @@ def main():
               f"talvenor-countdown.exe is not version {version}.0")
 
     # The Start menu.
-    shortcuts = {row["Name"].split("|")[-1]: row for row in table(msi, "Shortcut")}
+    shortcuts = {(row["Directory_"], row["Name"].split("|")[-1]): row for row in table(msi, "Shortcut")}
+    components = {row["Component"]: row for row in table(msi, "Component")}
     for name, arguments in [("Talvenor Countdown", ""), ("Count down 10 minutes", "--minutes 10 --start"),
                             ("Count down 45 minutes", "--minutes 45 --start"), ("Count down 90 minutes", "--minutes 90 --start")]:
-        row = shortcuts.get(name)
-        check(row is not None and row["Target"] == PROGRAM and row["Arguments"] == arguments,
-              f"shortcut {name!r}: {row}")
-    exam = shortcuts.get("Talvenor Countdown exam")
+        row = shortcuts.get(("ProgramMenuDir", name))
+        check(row is not None and row["Target"] == PROGRAM and row["Arguments"] == arguments
+              and not components[row["Component_"]]["Condition"], f"shortcut {name!r}: {row}")
+    exam = shortcuts.get(("ProgramMenuDir", "Talvenor Countdown exam"))
+    at_log_on = shortcuts.get(("StartupFolder", "Talvenor Countdown exam"))
     check(exam is not None and exam["Target"] == PROGRAM, f"the exam's shortcut: {exam}")
-    if exam:
-        for prop in EXAM_PROPERTIES:
+    check(at_log_on is not None and at_log_on["Target"] == PROGRAM, f"the exam's shortcut at log-on: {at_log_on}")
+    if exam and at_log_on:
+        for prop in EXAM_PROPERTIES[:-1]:
             check(f"[{prop}]" in exam["Arguments"] or f"[{prop}ARGUMENT]" in exam["Arguments"],
                   f"the exam's shortcut does not pass {prop}: {exam['Arguments']}")
-        component = {row["Component"]: row for row in table(msi, "Component")}[exam["Component_"]]
-        check(component["Condition"] == "EXAM", f"the exam's shortcut is installed when {component['Condition']!r}")
+        check(at_log_on["Arguments"] == exam["Arguments"] + "[FULLSCREENARGUMENT]",
+              f"at log-on the exam's shortcut opens {at_log_on['Arguments']!r}")
+        for shortcut, condition in [(exam, "EXAM"), (at_log_on, "EXAM AND AUTOSTART")]:
+            component = components[shortcut["Component_"]]
+            check(component["Condition"] == condition,
+                  f"{shortcut['Shortcut']} is installed when {component['Condition']!r}, not {condition!r}")
         secure = props.get("SecureCustomProperties", "").split(";")
         check(all(p in secure for p in EXAM_PROPERTIES), f"exam properties not all secure: {secure}")
-    check(all(row["Directory_"] == "ProgramMenuDir" for row in shortcuts.values()), "a shortcut outside the Start menu's folder")
+    check(len(shortcuts) == 6, f"shortcuts: {sorted(shortcuts)}")
 
     # Apps & Features.
     check(props.get("Manufacturer") == "The Talvenor Countdown developers", f"publisher {props.get('Manufacturer')!r}")

@@ -3,8 +3,8 @@
 # of its own, against the test's broker and an exam office on Linux:
 #   - properties that make no exam link (no broker, an unknown role) are
 #     refused and install nothing;
-#   - the lower version installed silently as room12 of the exam, the password
-#     file where the package expects it;
+#   - the lower version installed silently as room12 of the exam, started at
+#     log-on, the password file where the package expects it;
 #   - the MSI upgrades it in place without the properties, keeping the room's,
 #     and refuses the downgrade;
 #   - the room's Start-menu shortcut opens the installed program following
@@ -81,7 +81,7 @@ done
 # room's users (Wine keeps no access lists: docs/EXAMS.md says how to set them).
 mkdir -p "$drive_c/ProgramData/talvenor-countdown"
 cp "$(broker_password_file room12)" "$drive_c/ProgramData/talvenor-countdown/password.txt"
-msiexec /i "$(winepath -w "$LOWER_MSI")" /qn EXAM="$EXAM" BROKER="$BROKER_URL" ACCOUNT=room12 CAFILE="$ca_file" ||
+msiexec /i "$(winepath -w "$LOWER_MSI")" /qn EXAM="$EXAM" BROKER="$BROKER_URL" ACCOUNT=room12 CAFILE="$ca_file" AUTOSTART=1 ||
     e2e_fail "msiexec could not install $LOWER_MSI"
 [ "$(installed_versions)" = "$LOWER_VERSION" ] || e2e_fail "installed versions: $(installed_versions)"
 [ -f "$installed/talvenor-countdown.exe" ] || e2e_fail "no talvenor-countdown.exe in $installed"
@@ -105,20 +105,22 @@ msiexec /i "$(winepath -w "$LOWER_MSI")" /qn && e2e_fail "$LOWER_VERSION was ins
 [ "$(installed_versions)" = "$VERSION" ] || e2e_fail "after the refused downgrade, installed versions: $(installed_versions)"
 e2e_log "the downgrade to $LOWER_VERSION refused"
 
-menu=$(echo "$drive_c"/users/*/AppData/Roaming/Microsoft/Windows/Start\ Menu/Programs/Talvenor\ Countdown)
+menu=$(echo "$drive_c"/users/*/AppData/Roaming/Microsoft/Windows/Start\ Menu/Programs)
 program='C:\Program Files\Talvenor Countdown\talvenor-countdown.exe'
-# shortcut NAME: its target and arguments on one line.
+# shortcut PATH: its target and arguments on one line.
 shortcut() {
-    [ -f "$menu/$1.lnk" ] || e2e_fail "no shortcut '$1' in the Start menu: $(ls "$menu" 2>&1)"
+    [ -f "$menu/$1.lnk" ] || e2e_fail "no shortcut '$1' in the Start menu: $(cd "$menu" && find . -name '*.lnk')"
     python3 "$tests_dir/lnk_info.py" "$menu/$1.lnk" | paste -sd ' '
 }
-for row in "Talvenor Countdown|" "Count down 10 minutes|--minutes 10 --start" \
-    "Count down 45 minutes|--minutes 45 --start" "Count down 90 minutes|--minutes 90 --start" \
-    "Talvenor Countdown exam|--follow \"$EXAM\" --broker \"$BROKER_URL\" --user \"room12\" --password-file \"C:\\ProgramData\\talvenor-countdown\\password.txt\" --ca-file \"$ca_file\""; do
+room12="--follow \"$EXAM\" --broker \"$BROKER_URL\" --user \"room12\" --password-file \"C:\\ProgramData\\talvenor-countdown\\password.txt\" --ca-file \"$ca_file\""
+for row in "Talvenor Countdown/Talvenor Countdown|" "Talvenor Countdown/Count down 10 minutes|--minutes 10 --start" \
+    "Talvenor Countdown/Count down 45 minutes|--minutes 45 --start" \
+    "Talvenor Countdown/Count down 90 minutes|--minutes 90 --start" \
+    "Talvenor Countdown/Talvenor Countdown exam|$room12" "StartUp/Talvenor Countdown exam|$room12 --fullscreen"; do
     IFS='|' read -r name arguments <<<"$row"
     [ "$(shortcut "$name")" = "$program $arguments" ] || e2e_fail "shortcut '$name': $(shortcut "$name")"
 done
-e2e_log "the Start menu: $(ls "$menu" | paste -sd ',')"
+e2e_log "the Start menu: $(cd "$menu" && find . -name '*.lnk' | sort | paste -sd ',')"
 
 # The programs running in this test's prefix (other tests may run theirs).
 programs_here() {
@@ -135,7 +137,7 @@ open_shortcut() {
     e2e_start_display
     local before
     before=$(programs_here)
-    wine start /unix "$menu/$2.lnk" >>"$E2E_DIR/$1.log" 2>&1 || e2e_fail "Wine's start could not open '$2'"
+    wine start /unix "$menu/Talvenor Countdown/$2.lnk" >>"$E2E_DIR/$1.log" 2>&1 || e2e_fail "Wine's start could not open '$2'"
     PROGRAM_PID=""
     local deadline=$((SECONDS + 60))
     until [ -n "$PROGRAM_PID" ]; do
@@ -171,7 +173,10 @@ msiexec /x "$(winepath -w "$MSI")" /qn || e2e_fail "msiexec could not remove the
 # The password file was the test's, not the package's.
 rm -r "$drive_c/ProgramData/talvenor-countdown"
 footprint >"$E2E_DIR/after.txt"
-left=$(diff "$E2E_DIR/before.txt" "$E2E_DIR/after.txt") || e2e_fail "left after the removal: $left"
+# What is there now and was not before (Wine's msiexec also removes the
+# emptied Startup folder, which was there before).
+left=$(comm -13 "$E2E_DIR/before.txt" "$E2E_DIR/after.txt")
+[ -z "$left" ] || e2e_fail "left after the removal: $left"
 wineserver -w
 machine=$(grep -i talvenor "$WINEPREFIX/system.reg") && e2e_fail "left in the machine's registry: $machine"
 e2e_log "removed: nothing left in the folders or the machine's registry"
