@@ -17,6 +17,11 @@ endif()
 
 function(talvenor_windows_msi output version)
     get_filename_component(name ${output} NAME_WLE)
+    # One product code per version, derived from the upgrade code: a rebuild
+    # of a version installed on a PC is that product again, never a second
+    # one beside it.
+    string(UUID product_code NAMESPACE 935C9B33-E212-43E5-8B0C-6D7EFC8AB935
+           NAME "talvenor-countdown ${version}" TYPE SHA1 UPPER)
     add_custom_command(
         OUTPUT ${output}
         COMMAND ${CMAKE_COMMAND}
@@ -26,6 +31,7 @@ function(talvenor_windows_msi output version)
             -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/${name}
             -DOUTPUT=${output}
             -DVERSION=${version}
+            -DPRODUCT_CODE=${product_code}
             "-DMANUFACTURER=The Talvenor Countdown developers"
             -DHELP_LINK=http://${TALVENOR_WEB_HOST}/
             -DICON=${PROJECT_SOURCE_DIR}/resources/icon.ico

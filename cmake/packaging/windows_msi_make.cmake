@@ -18,7 +18,7 @@ execute_process(
     COMMAND_ERROR_IS_FATAL ANY)
 
 execute_process(
-    COMMAND ${WIXL} --arch x64 -D SourceDir=files -D Version=${VERSION}
+    COMMAND ${WIXL} --arch x64 -D SourceDir=files -D Version=${VERSION} -D ProductCode=${PRODUCT_CODE}
             "-D" "Manufacturer=${MANUFACTURER}" -D HelpLink=${HELP_LINK} -D Icon=${icon_name}
             -o ${OUTPUT}.part ${PACKAGING}/talvenor-countdown.wxs files.wxs
     WORKING_DIRECTORY ${WORK_DIR}

@@ -45,8 +45,7 @@ msiexec() {
 msiexec_runs=0
 
 # What an installation may write to: the programs, the machine's data, the
-# Start menus (Wine puts a per-machine package's shortcuts in the installing
-# user's menu, where Windows puts them in the one of all users).
+# Start menus.
 footprint() {
     (cd "$drive_c" && find "Program Files" ProgramData users/*/AppData/Roaming/Microsoft/Windows/Start\ Menu | sort)
 }
@@ -105,7 +104,12 @@ msiexec /i "$(winepath -w "$LOWER_MSI")" /qn && e2e_fail "$LOWER_VERSION was ins
 [ "$(installed_versions)" = "$VERSION" ] || e2e_fail "after the refused downgrade, installed versions: $(installed_versions)"
 e2e_log "the downgrade to $LOWER_VERSION refused"
 
-menu=$(echo "$drive_c"/users/*/AppData/Roaming/Microsoft/Windows/Start\ Menu/Programs)
+# Windows puts a per-machine package's shortcuts in the Start menu of all
+# users, Wine's msiexec in the installing user's.
+for menu in "$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs" \
+    "$drive_c"/users/*/AppData/Roaming/Microsoft/Windows/Start\ Menu/Programs; do
+    [ -d "$menu/Talvenor Countdown" ] && break
+done
 program='C:\Program Files\Talvenor Countdown\talvenor-countdown.exe'
 # shortcut PATH: its target and arguments on one line.
 shortcut() {
