@@ -56,13 +56,18 @@ registry() {
     wine reg query "$1" /reg:64 2>/dev/null | tr -d '\r' |
         awk 'NF >= 3 && $2 ~ /^REG_/ { name = $1; $1 = ""; $2 = ""; sub(/^ +/, ""); print name "=" $0 }'
 }
-uninstall_key='HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall'
-# The installed versions of the package: one DisplayVersion line each.
-installed_versions() {
-    wine reg export "$uninstall_key" "$(winepath -w "$E2E_DIR/uninstall.reg")" /reg:64 /y >/dev/null 2>&1
+# The package's entries in Apps & Features, each key's block of values as
+# the registry exports it (blocks part at empty lines).
+uninstall_entries() {
+    rm -f "$E2E_DIR/uninstall.reg"
+    wine reg export 'HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall' \
+        "$(winepath -w "$E2E_DIR/uninstall.reg")" /reg:64 /y >/dev/null 2>&1
     iconv -f UTF-16 -t UTF-8 "$E2E_DIR/uninstall.reg" | tr -d '\r' |
-        awk '/^\[/ { ours = 0 } /^"DisplayName"="Talvenor Countdown"$/ { ours = 1 } ours && /^"DisplayVersion"=/' |
-        sed 's/"DisplayVersion"="\(.*\)"/\1/'
+        awk -v RS= '/\n"DisplayName"="Talvenor Countdown"\n/ { print; print "" }'
+}
+# The installed versions of the package: one line each.
+installed_versions() {
+    uninstall_entries | sed -n 's/^"DisplayVersion"="\(.*\)"$/\1/p'
 }
 
 ca_file=$(winepath -w "$BROKER_CA_FILE")
@@ -92,7 +97,7 @@ settings=$(registry 'HKLM\SOFTWARE\Talvenor Countdown\Exams' | sort | tr '\n' ' 
 want="broker=$BROKER_URL ca-file=$ca_file exam=$EXAM password-file=C:\\ProgramData\\talvenor-countdown\\password.txt role=follow user=room12 "
 [ "$settings" = "$want" ] || e2e_fail "the room's settings after the upgrade: '$settings', want '$want'"
 e2e_log "upgraded in place to $VERSION, the room's settings kept: $settings"
-entry=$(iconv -f UTF-16 -t UTF-8 "$E2E_DIR/uninstall.reg" | tr -d '\r' | awk '/^\[/ { ours = 0 } /^"DisplayName"="Talvenor Countdown"$/ { ours = 1 } ours')
+entry=$(uninstall_entries)
 # Wine writes neither the icon nor the size, which Windows takes from the
 # package's icon and its files (check_msi.py checks the icon is there).
 for line in '"Publisher"="The Talvenor Countdown developers"' '"HelpLink"="http://' \
