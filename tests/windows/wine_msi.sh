@@ -10,7 +10,7 @@
 #   - the room's Start-menu shortcut opens the installed program following
 #     the office's START at the office's second; the 10-minute shortcut counts;
 #   - removal leaves nothing of the package in the folders and the machine's
-#     registry.
+#     registry, also after an installation with msiexec's interface shown.
 #
 # Environment (CTest sets it): MSI, LOWER_MSI, VERSION, LOWER_VERSION, and from
 # a Linux build of the program HOST_PROGRAM (the office) and the window
@@ -179,6 +179,16 @@ wineserver -k
 wineserver -w
 msiexec /x "$(winepath -w "$MSI")" /qn || e2e_fail "msiexec could not remove the package"
 [ -z "$(installed_versions)" ] || e2e_fail "still installed after the removal: $(installed_versions)"
+[ ! -e "$menu/Talvenor Countdown" ] || e2e_fail "the Start menu's folder is left"
+
+# With msiexec's interface shown, its own sequence checks the launch
+# conditions first: the role's default must be there already.
+msiexec /i "$(winepath -w "$MSI")" /qr EXAM="$EXAM" BROKER="$BROKER_URL" ACCOUNT=room12 ||
+    e2e_fail "msiexec /qr refused EXAM without EXAMROLE"
+[[ $(shortcut "Talvenor Countdown/Talvenor Countdown exam") == "$program --follow \"$EXAM\" "* ]] ||
+    e2e_fail "installed with the interface, the exam's shortcut opens: $(shortcut "Talvenor Countdown/Talvenor Countdown exam")"
+msiexec /x "$(winepath -w "$MSI")" /qn || e2e_fail "msiexec could not remove the package again"
+e2e_log "installed and removed again with msiexec's interface"
 # The password file was the test's, not the package's.
 rm -r "$drive_c/ProgramData/talvenor-countdown"
 footprint >"$E2E_DIR/after.txt"
