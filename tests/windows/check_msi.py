@@ -42,7 +42,10 @@ def check(condition, message):
 
 
 def table(msi, name):
-    out = subprocess.run(["msiinfo", "export", msi, name], capture_output=True, text=True, check=True).stdout
+    # msiinfo writes a table's binary streams (the icon's) into the folder it runs in.
+    with tempfile.TemporaryDirectory() as tmp:
+        out = subprocess.run(["msiinfo", "export", os.path.abspath(msi), name], cwd=tmp,
+                             capture_output=True, text=True, check=True).stdout
     columns = out.splitlines()[0].split("\t")
     return [dict(zip(columns, line.split("\t"))) for line in out.splitlines()[3:]]
 
