@@ -1,6 +1,6 @@
 # The Windows build with MinGW-w64 (cmake/mingw-w64.cmake): the run-time
-# libraries the program needs beside it, the zip, and the tests run under
-# Wine when the build is a cross build.
+# libraries the program needs beside it, the zip and the MSI, and the tests
+# run under Wine when the build is a cross build.
 
 # The run-time libraries as this compiler links them.
 set(TALVENOR_MINGW_RUNTIME "")
@@ -33,6 +33,7 @@ endif()
 
 if(BUILD_WINDOW)
     include(${CMAKE_CURRENT_LIST_DIR}/windows_zip.cmake)
+    include(${CMAKE_CURRENT_LIST_DIR}/packaging/windows_msi.cmake)
 endif()
 
 if(CMAKE_CROSSCOMPILING AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
