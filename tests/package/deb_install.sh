@@ -52,6 +52,10 @@ for file in "${files[@]}"; do
     [ -e "$file" ] || e2e_fail "$file was not installed"
 done
 e2e_log "installed ${#files[@]} files"
+# Every library it needs is the system's: a run path would only send the
+# loader looking elsewhere first ($ORIGIN/../lib, or the current folder).
+runpath=$(readelf -d /usr/bin/talvenor-countdown | grep -E 'RPATH|RUNPATH')
+[ -z "$runpath" ] || e2e_fail "the installed program carries a run path: $runpath"
 
 PROGRAM=/usr/bin/talvenor-countdown
 e2e_start_display
