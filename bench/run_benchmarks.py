@@ -17,9 +17,11 @@ import argparse
 import math
 import os
 import platform
+import shutil
 import statistics
 import subprocess
 import sys
+import tempfile
 import time
 from pathlib import Path
 
@@ -377,34 +379,56 @@ def report_memory(report, build, seconds):
 
 
 def report_startup(report, build, runs):
+    """Interleaved launches of the timer and the reference, each on a fresh
+    Xvfb with an empty HOME, as a new user's first start: exec to the window
+    mapped (MapNotify, seen by a client watching the root) and to the clock's
+    digits on the screen; without a session bus, and with one
+    (dbus-run-session, started before the clock runs)."""
     x, y = window_origin()
     # A row across the clock: the rectangle's blue outline and digits, white around them.
     probe_row = [str(x), str(y + 150), str(WINDOW[0]), "6", "100"]
     programs = {"timer": build / "window/talvenor-countdown",
                 "reference": build / "bench/reference_clock"}
-    times = {name: [] for name in programs}
-    screen = Xvfb()
-    try:
-        for i in range(runs + 1):
+    buses = {"no session bus": [], "a session bus": ["dbus-run-session", "--"]}
+    if not shutil.which("dbus-run-session"):
+        buses.pop("a session bus")
+    times = {(bus, name): [] for bus in buses for name in programs}
+    load = os.getloadavg()[0]
+    for i in range(runs + 1):
+        for bus, wrapper in buses.items():
             for name, program in programs.items():
-                out = subprocess.run([str(build / "bench/startup_probe"), *probe_row, "--",
-                                      str(program)], env=screen.env(), capture_output=True,
-                                     text=True, timeout=30)
+                screen = Xvfb()
+                home = tempfile.mkdtemp(prefix="startup-home.")
+                try:
+                    env = screen.env({"HOME": home, "XDG_CONFIG_HOME": f"{home}/.config",
+                                      "XDG_CACHE_HOME": f"{home}/.cache",
+                                      "XDG_RUNTIME_DIR": home})
+                    env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+                    out = subprocess.run([*wrapper, str(build / "bench/startup_probe"), *probe_row,
+                                          "--", str(program)], env=env, capture_output=True,
+                                         text=True, timeout=30)
+                finally:
+                    screen.stop()
+                    shutil.rmtree(home, ignore_errors=True)
                 if out.returncode != 0:
-                    raise RuntimeError(f"{name}: no first frame within 10 s")
+                    raise RuntimeError(f"{name} with {bus}: no first frame within 10 s")
                 if i > 0:  # the first round only warms the file cache
-                    times[name].append(float(out.stdout))
-                time.sleep(0.3)
-    finally:
-        screen.stop()
-    report.section(f"Start-up: exec to the first painted frame on the screen, "
-                   f"{runs} runs each after one warm-up (ms)")
-    # The goal is relative: the reference alone takes about 100 ms here, and
-    # both move with the machine's load.
-    med, ref_med = statistics.median(times["timer"]), statistics.median(times["reference"])
-    report.row("median", fmt(med, 1), fmt(ref_med, 1), "≤ reference + 10", med <= ref_med + 10)
-    report.row("fastest", fmt(min(times["timer"]), 1), fmt(min(times["reference"]), 1))
-    report.row("slowest", fmt(max(times["timer"]), 1), fmt(max(times["reference"]), 1))
+                    times[(bus, name)].append(tuple(float(v) for v in out.stdout.split()))
+                time.sleep(0.2)
+    report.section(f"Start-up: {runs} interleaved launches each after one warm-up, a fresh Xvfb "
+                   f"and an empty HOME each; median (fastest–slowest), ms; load average "
+                   f"{load:.2f} at the start")
+
+    def spread(values):
+        return f"{statistics.median(values):.1f} ({min(values):.1f}–{max(values):.1f})"
+
+    for bus in buses:
+        for index, (what, margin) in enumerate((("exec → window mapped", 5),
+                                                ("exec → digits on the screen", 10))):
+            mine = [t[index] for t in times[(bus, "timer")]]
+            ref = [t[index] for t in times[(bus, "reference")]]
+            report.row(f"{what}, {bus}", spread(mine), spread(ref), f"≤ reference + {margin}",
+                       statistics.median(mine) <= statistics.median(ref) + margin)
 
 
 def report_engine(report, build):

@@ -1,11 +1,14 @@
-// Start-up as seen from outside: starts a program and watches one row of the
-// screen until the program's first frame is on it.
+// Start-up as seen from outside: starts a program and watches the screen
+// until the program's window is mapped and its first frame is on it.
 //
 // startup_probe X Y WIDTH MIN_BLUE MIN_WHITE -- PROGRAM [ARGS...]
-// Prints the milliseconds from just before exec to the first time the row of
-// WIDTH pixels at (X, Y) holds at least MIN_BLUE pure blue and MIN_WHITE pure
-// white pixels, then ends the program. The screen must start out otherwise
-// (Xvfb -br: black). Exit status 1 if no frame came within 10 s.
+// Prints two figures in milliseconds from just before exec: "MAP FRAME".
+// MAP: the X server's MapNotify for a child of the root window (a program's
+// top-level window without a window manager), as any X client watching the
+// root sees it. FRAME: the first time the row of WIDTH pixels at (X, Y)
+// holds at least MIN_BLUE pure blue and MIN_WHITE pure white pixels. Then it
+// ends the program. The screen must start out otherwise (Xvfb -br: black).
+// Exit status 1 if no frame came within 10 s.
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -42,6 +45,9 @@ int main(int argc, char* argv[])
         return 2;
     }
     const Window root = DefaultRootWindow(display);
+    // Watched before the program starts, so no map can come first.
+    XSelectInput(display, root, SubstructureNotifyMask);
+    XSync(display, False);
 
     using Clock = std::chrono::steady_clock;
     const auto started = Clock::now();
@@ -51,9 +57,19 @@ int main(int argc, char* argv[])
         _exit(127);
     }
 
+    const auto since = [started](Clock::time_point at) {
+        return std::chrono::duration<double, std::milli>(at - started).count();
+    };
     bool seen = false;
     double ms = 0;
+    double mappedMs = -1;
     while (!seen && Clock::now() - started < std::chrono::seconds(10)) {
+        while (mappedMs < 0 && XPending(display) > 0) {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (event.type == MapNotify)
+                mappedMs = since(Clock::now());
+        }
         XImage* row = XGetImage(display, root, x, y, width, 1, AllPlanes, ZPixmap);
         const auto at = Clock::now();
         if (row != nullptr) {
@@ -66,7 +82,7 @@ int main(int argc, char* argv[])
             XDestroyImage(row);
             if (blue >= minBlue && white >= minWhite) {
                 seen = true;
-                ms = std::chrono::duration<double, std::milli>(at - started).count();
+                ms = since(at);
                 break;
             }
         }
@@ -79,6 +95,6 @@ int main(int argc, char* argv[])
         std::printf("timeout\n");
         return 1;
     }
-    std::printf("%.1f\n", ms);
+    std::printf("%.1f %.1f\n", mappedMs, ms);
     return 0;
 }
