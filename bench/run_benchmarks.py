@@ -500,6 +500,7 @@ def main():
     if "page" in parts:
         import room_page_bench
         room_page_bench.report_page(report, 20 if args.quick else 60)
+        room_page_bench.report_page_vs_window(report, build, 10 if args.quick else 30)
     ended = machine()
     print(f"\nMachine at the end: {ended}")
     if args.markdown:
