@@ -11,16 +11,19 @@
 #include <QSysInfo>
 #include <QUrl>
 
+#include "platform/machine_settings.h"
 #include "screen_key.h"
 
 namespace {
 
 // A value with where it came from, which the error line names: "--broker",
-// or "broker" in the settings file.
+// or "broker" in the settings file; a relative path in it is relative to
+// `folder` (the settings file's), or to the current folder when empty.
 struct Value {
     QString text;
     QString source;
     bool given = false;
+    QString folder;
 };
 
 // One level of an MQTT topic, as the exam's and the room's names are used:
@@ -247,20 +250,25 @@ QString ExamOptions::read(const QCommandLineParser& parser, exam_link::LinkOptio
         return QCoreApplication::translate("command line", "cannot read the settings file \"%1\"")
             .arg(m_settingsFile);
     const QSettings settings(m_settingsFile, QSettings::IniFormat);
+    // What an administrator set for the whole machine comes before the
+    // user's own file: a pupil's file cannot move the room to another broker.
+    const std::unique_ptr<QSettings> machine = platform::machineExamSettings();
     const auto value = [&](const QCommandLineOption& option) {
         const QString key = option.names().constFirst();
         if (parser.isSet(option))
-            return Value{parser.value(option), QStringLiteral("--") + key, true};
-        const Value fromSettings{settingText(settings.value(key)),
-                                 QCoreApplication::translate("command line", "\"%1\" in %2")
-                                     .arg(key, m_settingsFile),
-                                 settings.contains(key)};
-        return fromSettings;
+            return Value{parser.value(option), QStringLiteral("--") + key, true, {}};
+        const auto in = [&key](const QString& place) {
+            return QCoreApplication::translate("command line", "\"%1\" in %2").arg(key, place);
+        };
+        // An installer writes a value it was not given as an empty one.
+        if (machine && !settingText(machine->value(key)).isEmpty())
+            return Value{settingText(machine->value(key)), in(machine->fileName()), true, {}};
+        return Value{settingText(settings.value(key)), in(m_settingsFile), settings.contains(key),
+                     settingsInfo.absolutePath()};
     };
-    const auto path = [&](const Value& file) {
-        return file.source.startsWith(QStringLiteral("--"))
-                   ? QFileInfo(file.text).absoluteFilePath()
-                   : settingsInfo.absoluteDir().absoluteFilePath(file.text);
+    const auto path = [](const Value& file) {
+        return file.folder.isEmpty() ? QFileInfo(file.text).absoluteFilePath()
+                                     : QDir(file.folder).absoluteFilePath(file.text);
     };
     const auto needed = [this](const char* option) {
         return QCoreApplication::translate("command line",

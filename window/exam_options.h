@@ -1,9 +1,10 @@
 #pragma once
 
 // The options of a timer that leads or follows an exam sat in several rooms,
-// from the command line and the exams' settings file, checked and read into
-// exam_link::LinkOptions. The settings file is read only when --lead or
-// --follow is given: a single timer reads nothing new.
+// from the command line, the machine's exam settings (an administrator's,
+// platform/machine_settings.h) and the user's exams settings file, in that
+// order, checked and read into exam_link::LinkOptions. The settings are read
+// only when --lead or --follow is given: a single timer reads nothing new.
 
 #include <QCommandLineOption>
 #include <QList>

@@ -152,9 +152,14 @@ def main():
     check(exam is not None and exam["Target"] == PROGRAM, f"the exam's shortcut: {exam}")
     check(at_log_on is not None and at_log_on["Target"] == PROGRAM, f"the exam's shortcut at log-on: {at_log_on}")
     if exam and at_log_on:
-        for prop in EXAM_PROPERTIES[:-1]:
-            check(f"[{prop}]" in exam["Arguments"] or f"[{prop}ARGUMENT]" in exam["Arguments"],
-                  f"the exam's shortcut does not pass {prop}: {exam['Arguments']}")
+        # The shortcut names the exam and the role; the link's settings go
+        # where the program reads the machine's.
+        check(exam["Arguments"] == '--[EXAMROLE] "[EXAM]"', f"the exam's shortcut passes {exam['Arguments']!r}")
+        machine = {row["Name"]: row["Value"] for row in table(msi, "Registry")
+                   if row["Root"] == "2" and row["Key"] == "SOFTWARE\\Talvenor Countdown\\Exams"}
+        for name, prop in [("broker", "BROKER"), ("user", "ACCOUNT"), ("password-file", "PASSWORDFILE"),
+                           ("ca-file", "CAFILE")]:
+            check(machine.get(name) == f"[{prop}]", f"the machine's {name!r} is {machine.get(name)!r}, not [{prop}]")
         check(at_log_on["Arguments"] == exam["Arguments"] + "[FULLSCREENARGUMENT]",
               f"at log-on the exam's shortcut opens {at_log_on['Arguments']!r}")
         for shortcut, condition in [(exam, "EXAM"), (at_log_on, "EXAM AND AUTOSTART")]:

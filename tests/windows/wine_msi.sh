@@ -121,7 +121,9 @@ shortcut() {
     [ -f "$menu/$1.lnk" ] || e2e_fail "no shortcut '$1' in the Start menu: $(cd "$menu" && find . -name '*.lnk')"
     python3 "$tests_dir/lnk_info.py" "$menu/$1.lnk" | paste -sd ' '
 }
-room12="--follow \"$EXAM\" --broker \"$BROKER_URL\" --user \"room12\" --password-file \"C:\\ProgramData\\talvenor-countdown\\password.txt\" --ca-file \"$ca_file\""
+# The exam's shortcuts name the exam and the role; the link's settings are
+# the machine's (the registry), where the program reads them.
+room12="--follow \"$EXAM\""
 for row in "Talvenor Countdown/Talvenor Countdown|" "Talvenor Countdown/Count down 10 minutes|--minutes 10 --start" \
     "Talvenor Countdown/Count down 45 minutes|--minutes 45 --start" \
     "Talvenor Countdown/Count down 90 minutes|--minutes 90 --start" \
@@ -185,7 +187,7 @@ msiexec /x "$(winepath -w "$MSI")" /qn || e2e_fail "msiexec could not remove the
 # conditions first: the role's default must be there already.
 msiexec /i "$(winepath -w "$MSI")" /qr EXAM="$EXAM" BROKER="$BROKER_URL" ACCOUNT=room12 ||
     e2e_fail "msiexec /qr refused EXAM without EXAMROLE"
-[[ $(shortcut "Talvenor Countdown/Talvenor Countdown exam") == "$program --follow \"$EXAM\" "* ]] ||
+[ "$(shortcut "Talvenor Countdown/Talvenor Countdown exam")" = "$program --follow \"$EXAM\"" ] ||
     e2e_fail "installed with the interface, the exam's shortcut opens: $(shortcut "Talvenor Countdown/Talvenor Countdown exam")"
 msiexec /x "$(winepath -w "$MSI")" /qn || e2e_fail "msiexec could not remove the package again"
 e2e_log "installed and removed again with msiexec's interface"

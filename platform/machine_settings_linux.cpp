@@ -1,0 +1,10 @@
+#include "machine_settings.h"
+
+namespace platform {
+
+std::unique_ptr<QSettings> machineExamSettings()
+{
+    return nullptr;
+}
+
+}  // namespace platform
