@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 
 #include "exam_options.h"
+#include "hall_options.h"
 
 namespace {
 
@@ -16,7 +17,8 @@ QString summary()
     //: After an error. The option names and what they take (N, NAME) stay as they are.
     return QCoreApplication::translate(
         "command line",
-        "the options are --minutes N, --start, --fullscreen, --screen N|NAME, --help, --version");
+        "the options are --minutes N, --start, --fullscreen, --screen N|NAME, --hall, --title TEXT, "
+        "--centre TEXT, --paper TITLE=MINUTES, --extra-time PERCENT, --help, --version");
 }
 
 // A value as the user typed it, quoted.
@@ -79,6 +81,7 @@ CommandLine readCommandLine(const QStringList& arguments,
 {
     QCommandLineParser parser;
     const ExamOptions exam(examSettings);
+    const HallOptions hall(examSettings);
     //: --help's first line. START is the button's caption, the same in every language.
     parser.setApplicationDescription(
         QCoreApplication::translate("command line",
@@ -114,6 +117,7 @@ CommandLine readCommandLine(const QStringList& arguments,
         // characters, and wide ones would push the column out of line.
         QStringLiteral("N|NAME"));
     parser.addOptions({minutes, start, fullScreen, screen});
+    parser.addOptions(hall.options());
     parser.addOptions(exam.options());
 
     if (!parser.parse(arguments)) {
@@ -136,6 +140,8 @@ CommandLine readCommandLine(const QStringList& arguments,
             return bad(QCoreApplication::translate("command line", "--minutes needs a value: %1")
                            .arg(minutesAccepted()));
         if (const QString missing = exam.missingValue(error); !missing.isEmpty())
+            return bad(missing);
+        if (const QString missing = hall.missingValue(error); !missing.isEmpty())
             return bad(missing);
         //: %1 is Qt's own message, which ends in a full stop; %2 the list of options.
         return bad(QCoreApplication::translate("command line", "%1; %2").arg(error, summary()));
@@ -170,6 +176,18 @@ CommandLine readCommandLine(const QStringList& arguments,
     }
     if (const QString problem = exam.read(parser, result.link); !problem.isEmpty())
         return bad(problem);
+    HallChoice choice;
+    if (const QString problem = hall.read(parser, result.link.role == exam_link::Role::Lead, choice);
+        !problem.isEmpty())
+        return bad(problem);
+    if (!choice.details.papers.empty() && parser.isSet(minutes))
+        return bad(QCoreApplication::translate(
+            "command line",
+            "--minutes and --paper cannot be given together: the run lasts to the last paper's "
+            "finish"));
+    result.hall = choice.hall;
+    result.details = choice.details;
+    result.minutes = countdown::runMinutesFor(result.details, result.minutes);
     result.start = parser.isSet(start);
     result.fullScreen = parser.isSet(fullScreen);
     return result;
