@@ -26,6 +26,13 @@ const QStringList qtOptionsAlone{QStringLiteral("reverse"), QStringLiteral("widg
                                  QStringLiteral("nograb"), QStringLiteral("dograb"),
                                  QStringLiteral("testability")};
 
+// Qt takes -title and --title as the first window's title; the hall's
+// --title, with two dashes, is the program's.
+bool isOwnTitle(const char* argument)
+{
+    return std::strncmp(argument, "--title", 7) == 0 && (argument[7] == '\0' || argument[7] == '=');
+}
+
 // An option's name without its dashes and its value after '=': "style" from
 // "--style=fusion". Empty for what is not an option.
 QString optionName(const char* argument)
@@ -44,7 +51,7 @@ QStringList withoutQtOptions(int argc, char* argv[])
     QStringList arguments{QString::fromLocal8Bit(argv[0])};
     for (int i = 1; i < argc; ++i) {
         const QString name = optionName(argv[i]);
-        if (qtOptionsWithValue.contains(name)) {
+        if (qtOptionsWithValue.contains(name) && !isOwnTitle(argv[i])) {
             if (std::strchr(argv[i], '=') == nullptr)
                 ++i;  // the value
         } else if (!qtOptionsAlone.contains(name)) {
@@ -105,6 +112,23 @@ std::optional<int> answerBeforeDisplay(int argc, char* argv[])
         return CommandLine::badUsage;
     }
     return std::nullopt;
+}
+
+QtArguments keepOwnTitleFromQt(int argc, char* argv[])
+{
+    QtArguments kept;
+    for (int i = 0; i < argc; ++i) {
+        if (i > 0 && isOwnTitle(argv[i])) {
+            kept.taken << QString::fromLocal8Bit(argv[i]);
+            if (std::strchr(argv[i], '=') == nullptr && i + 1 < argc)
+                kept.taken << QString::fromLocal8Bit(argv[++i]);
+            continue;
+        }
+        kept.argv.push_back(argv[i]);
+    }
+    kept.argc = int(kept.argv.size());
+    kept.argv.push_back(nullptr);
+    return kept;
 }
 
 int printAnswer(const CommandLine& command)

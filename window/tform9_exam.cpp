@@ -105,6 +105,7 @@ void TForm9::adoptExamState(const ExamState& state)
     m_adopting = false;
     showExamTitle();
     reportExamShown();
+    refreshHall();
 }
 
 // The buttons, the scroll bar and the screen as after the same presses on

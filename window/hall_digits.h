@@ -1,0 +1,42 @@
+#pragma once
+
+// The hall view's large digits: one line of text drawn as outlines as high
+// as its box allows, narrowed (down to a limit) rather than made lower when
+// the box is narrow, as on a 4:3 screen. Drawn from the font's outlines at
+// the box's own size, so they are sharp at any size and on any DPI.
+
+#include <QColor>
+#include <QFont>
+#include <QPainterPath>
+#include <QWidget>
+
+class HallDigits : public QWidget {
+    Q_OBJECT
+public:
+    explicit HallDigits(QWidget* parent = nullptr);
+
+    // Repaints only when something changed.
+    void show(const QString& text, QColor ink, QColor paper);
+
+    QString text() const { return m_text; }
+    QColor ink() const { return m_ink; }
+    QColor paper() const { return m_paper; }
+    // Where the digits' outlines lie in this widget, for tests that measure them.
+    QRectF inkRect() const;
+
+    // The narrowest the digits are drawn, as a share of their own width.
+    static constexpr double narrowest = 0.58;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void fit();
+
+    QString m_text;
+    QColor m_ink = Qt::white;
+    QColor m_paper = Qt::black;
+    QFont m_font;
+    QPainterPath m_path;  // the outlines, fitted to the widget
+};
