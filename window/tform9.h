@@ -89,6 +89,8 @@ public:
     // The exam's details the hall view shows, from the command line or the office.
     void setExamDetails(const countdown::ExamDetails& details);
     const countdown::ExamDetails& examDetails() const { return m_details; }
+    // Ctrl+D: the details in a dialog; an office sends them to every room.
+    void editExamDetails();
     // UTC seconds on the run's clock: a room's corrected to the office's.
     double examClockSeconds() const;
 

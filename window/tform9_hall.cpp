@@ -10,6 +10,7 @@
 #include <QShortcut>
 #include <QTimer>
 
+#include "exam_details_dialog.h"
 #include "exam_link.h"
 #include "hall_view.h"
 #include "tform9.h"
@@ -18,6 +19,18 @@ void TForm9::installHallKey()
 {
     auto* key = new QShortcut(QKeySequence(tr("Ctrl+H")), this);
     connect(key, &QShortcut::activated, this, &TForm9::toggleHallView);
+    auto* details = new QShortcut(QKeySequence(tr("Ctrl+D")), this);
+    connect(details, &QShortcut::activated, this, &TForm9::editExamDetails);
+}
+
+void TForm9::editExamDetails()
+{
+    // A room shows the office's details.
+    if (following())
+        return;
+    ExamDetailsDialog dialog(m_details, this);
+    if (dialog.exec() == QDialog::Accepted)
+        setExamDetails(dialog.details());
 }
 
 HallView& TForm9::hall()
@@ -74,6 +87,13 @@ void TForm9::setExamDetails(const countdown::ExamDetails& details)
     // Later finishes ring whether the hall view is shown or not.
     if (m_hall || !details.papers.empty() || !details.extraPercents.empty())
         hall().setDetails(details);
+    // The papers set the run while it is still to start.
+    if (!details.papers.empty() && m_engine.runState() == countdown::RunState::Idle && !following())
+        sbSetClock->setValue(countdown::runMinutesFor(details, sbSetClock->value()));
+    if (m_link) {
+        showExamTitle();
+        publishExamState();
+    }
     emit examDetailsChanged();
 }
 

@@ -7,6 +7,8 @@
 
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
@@ -15,6 +17,7 @@
 #include <cmath>
 #include <memory>
 
+#include "exam_details_dialog.h"
 #include "hall_digits.h"
 #include "hall_view.h"
 #include "tests/fakes/window_probe.h"
@@ -45,6 +48,8 @@ private slots:
     void twoPapersEndOnTheirSeconds();
     void aPauseMovesEveryFinish();
     void keysSwitchAndLeave();
+    void detailsDialog_data();
+    void detailsDialog();
 
 private:
     void open(int minutes, const countdown::ExamDetails& details);
@@ -317,6 +322,54 @@ void HallViewTest::keysSwitchAndLeave()
     QTest::keyClick(hall().windowHandle(), Qt::Key_H, Qt::ControlModifier);
     QTRY_VERIFY(m_form->isVisible());
     QVERIFY(!m_form->isHallView());
+}
+
+void HallViewTest::detailsDialog_data()
+{
+    QTest::addColumn<QString>("paper1");  // title=minutes
+    QTest::addColumn<QString>("paper2");
+    QTest::addColumn<QString>("extra");
+    QTest::addColumn<QString>("problem");  // empty: accepted
+    QTest::newRow("two papers, two extra times") << "Maths=90" << "Physics=105" << "25, 50" << "";
+    QTest::newRow("no papers: the run is the paper") << "=0" << "=0" << "" << "";
+    QTest::newRow("a paper without a title") << "=90" << "=0" << "" << "Each paper needs a title";
+    QTest::newRow("a title without minutes") << "Maths=0" << "=0" << "" << "Each paper needs a title";
+    QTest::newRow("extra time not a number") << "Maths=90" << "=0" << "a lot" << "Extra times are whole";
+    QTest::newRow("extra time twice") << "Maths=90" << "=0" << "25,25" << "Extra times are whole";
+    QTest::newRow("extra time past 200 %") << "Maths=90" << "=0" << "250" << "Extra times are whole";
+}
+
+// The office's dialog takes what the command line takes and refuses the rest with a line.
+void HallViewTest::detailsDialog()
+{
+    QFETCH(QString, paper1);
+    QFETCH(QString, paper2);
+    QFETCH(QString, extra);
+    QFETCH(QString, problem);
+    ExamDetailsDialog dialog({"Finals", "Centre 1", {{"Old", 30}}, {10}});
+    QCOMPARE(namedControl<QLineEdit>(dialog, "paperTitle1")->text(), QStringLiteral("Old"));
+    QCOMPARE(namedControl<QSpinBox>(dialog, "paperMinutes1")->value(), 30);
+    QCOMPARE(namedControl<QLineEdit>(dialog, "extraTimes")->text(), QStringLiteral("10"));
+    int i = 1;
+    for (const QString& paper : {paper1, paper2}) {
+        namedControl<QLineEdit>(dialog, qPrintable(QStringLiteral("paperTitle%1").arg(i)))
+            ->setText(paper.section(QLatin1Char('='), 0, 0));
+        namedControl<QSpinBox>(dialog, qPrintable(QStringLiteral("paperMinutes%1").arg(i)))
+            ->setValue(paper.section(QLatin1Char('='), 1).toInt());
+        ++i;
+    }
+    namedControl<QLineEdit>(dialog, "extraTimes")->setText(extra);
+    dialog.accept();
+    const QString said = namedControl<QLabel>(dialog, "detailsProblem")->text();
+    QCOMPARE(dialog.result(), problem.isEmpty() ? int(QDialog::Accepted) : int(QDialog::Rejected));
+    QVERIFY2(problem.isEmpty() ? said.isEmpty() : said.startsWith(problem), qPrintable(said));
+    if (problem.isEmpty() && paper1 == QStringLiteral("Maths=90")) {
+        const countdown::ExamDetails got = dialog.details();
+        QCOMPARE(got.papers.size(), std::size_t(2));
+        QCOMPARE(got.papers[1], (countdown::Paper{"Physics", 105}));
+        QCOMPARE(got.extraPercents, (std::vector<int>{25, 50}));
+        QCOMPARE(got.title, std::string("Finals"));
+    }
 }
 
 QTEST_MAIN(HallViewTest)
