@@ -96,7 +96,7 @@ void CommandLineTest::linesThatEndWithoutAWindow_data()
     QTest::newRow("help lists the exam options") << "--help" << 0 << "--follow <EXAM>";
     QTest::newRow("help lists the password file") << "--help" << 0 << "--password-file <FILE>";
     QTest::newRow("help names the hall view's keys") << "--help" << 0 << "Ctrl+H switches";
-    QTest::newRow("help lists the papers") << "--help" << 0 << "--paper <TITLE=MINUTES>";
+    QTest::newRow("help lists the papers") << "--help" << 0 << "--paper <TITLE=MIN>";
     QTest::newRow("help names the exams' settings file") << "--help" << 0
                                                          << "talvenor-countdown/exams.conf";
 }
@@ -501,7 +501,7 @@ void CommandLineTest::badHallLines_data()
     QTest::newRow("seven papers")
         << "--paper a=1 --paper b=2 --paper c=3 --paper d=4 --paper e=5 --paper f=6 --paper g=7"
         << none << "--paper is given 7 times: at most 6 papers start together";
-    QTest::newRow("paper without a value") << "--paper" << none << "--paper needs a value: TITLE=MINUTES";
+    QTest::newRow("paper without a value") << "--paper" << none << "--paper needs a value: TITLE=MINUTES, a title";
     const QString percent = QStringLiteral("takes a whole percentage from 1 to 200, not ");
     for (const char* value : {"0", "201", "25%", "-5"})
         QTest::newRow(value) << "--extra-time " + QString::fromLatin1(value) << none

@@ -17,8 +17,7 @@ QString summary()
     //: After an error. The option names and what they take (N, NAME) stay as they are.
     return QCoreApplication::translate(
         "command line",
-        "the options are --minutes N, --start, --fullscreen, --screen N|NAME, --hall, --title TEXT, "
-        "--centre TEXT, --paper TITLE=MINUTES, --extra-time PERCENT, --help, --version");
+        "the options are --minutes N, --start, --fullscreen, --screen N|NAME, --help, --version");
 }
 
 // A value as the user typed it, quoted.

@@ -10,11 +10,6 @@ using countdown::PaperStage;
 
 namespace {
 
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("hall view", text);
-}
-
 QDateTime localTime(double utcSeconds)
 {
     return QDateTime::fromMSecsSinceEpoch(std::llround(std::floor(utcSeconds) * 1000.0));
@@ -23,7 +18,7 @@ QDateTime localTime(double utcSeconds)
 QString extraLabel(int percent)
 {
     //: An extra-time finish: %1 is the percentage, e.g. "+25 %".
-    return tr("+%1 %").arg(percent);
+    return QCoreApplication::translate("hall view", "+%1 %").arg(percent);
 }
 
 // "finish 10:30:00, +25 % 10:52:30"
@@ -31,24 +26,24 @@ QString finishesText(const countdown::Paper& paper, const countdown::ExamDetails
                      const countdown::ExamTimeline& timeline, const QLocale& locale)
 {
     QStringList parts;
-    parts << tr("finish %1").arg(timeOfDayText(timeline.finishWallSeconds(paper.minutes * 60), locale));
+    parts << QCoreApplication::translate("hall view", "finish %1").arg(timeOfDayText(timeline.finishWallSeconds(paper.minutes * 60), locale));
     for (const int percent : details.extraPercents)
         parts << extraLabel(percent) + QLatin1Char(' ') +
                      timeOfDayText(timeline.finishWallSeconds(
                                        countdown::extraTimeSeconds(paper.minutes, percent)),
                                    locale);
-    return parts.join(tr(", "));
+    return parts.join(QCoreApplication::translate("hall view", ", "));
 }
 
 QString standingText(const countdown::PaperStanding& standing, bool words)
 {
     const QString left = words ? accessibility::timeLeftInWords(standing.secondsLeft)
-                               : tr("%1 left").arg(hallClockText(standing.secondsLeft));
+                               : QCoreApplication::translate("hall view", "%1 left").arg(hallClockText(standing.secondsLeft));
     switch (standing.stage) {
     case PaperStage::Writing: return left;
     //: A paper past its finish, its extra time still running.
-    case PaperStage::ExtraTime: return tr("finished; extra time: %1").arg(left);
-    case PaperStage::Finished: return tr("finished");
+    case PaperStage::ExtraTime: return QCoreApplication::translate("hall view", "finished; extra time: %1").arg(left);
+    case PaperStage::Finished: return QCoreApplication::translate("hall view", "finished");
     }
     return {};
 }
@@ -102,20 +97,20 @@ HallFace hallFaceAt(const HallMoment& moment, const QLocale& locale)
     }
 
     if (moment.state == countdown::RunState::Idle)
-        face.status = tr("Not started");
+        face.status = QCoreApplication::translate("hall view", "Not started");
     else if (timeline.paused())
         //: %1 is the time of day the run was paused.
-        face.status = tr("Paused at %1").arg(timeOfDayText(timeline.pausedAt(), locale));
+        face.status = QCoreApplication::translate("hall view", "Paused at %1").arg(timeOfDayText(timeline.pausedAt(), locale));
     else if (large.over)
-        face.status = tr("Time is up");
+        face.status = QCoreApplication::translate("hall view", "Time is up");
     else if (large.extraTime)
-        face.status = tr("Extra time");
+        face.status = QCoreApplication::translate("hall view", "Extra time");
 
     if (!timeline.started())
         return face;
-    const QString started = tr("Started %1").arg(timeOfDayText(timeline.startedAt(), locale));
+    const QString started = QCoreApplication::translate("hall view", "Started %1").arg(timeOfDayText(timeline.startedAt(), locale));
     if (papers.size() == 1) {
-        face.times = started + tr(" \u00b7 ") + finishesText(papers.front(), details, timeline, locale);
+        face.times = started + QCoreApplication::translate("hall view", " \u00b7 ") + finishesText(papers.front(), details, timeline, locale);
         return face;
     }
     face.times = started;
@@ -125,8 +120,8 @@ HallFace hallFaceAt(const HallMoment& moment, const QLocale& locale)
         const QString title = QString::fromStdString(paper.title);
         const QString finishes = finishesText(paper, details, timeline, locale);
         //: A paper's row: its title, its finishes, where it stands.
-        face.rows.append({tr("%1 \u2014 %2 \u2014 %3").arg(title, finishes, standingText(standing, false)),
-                          tr("%1, %2, %3").arg(title, finishes, standingText(standing, true))});
+        face.rows.append({QCoreApplication::translate("hall view", "%1 \u2014 %2 \u2014 %3").arg(title, finishes, standingText(standing, false)),
+                          QCoreApplication::translate("hall view", "%1, %2, %3").arg(title, finishes, standingText(standing, true))});
     }
     return face;
 }

@@ -7,29 +7,24 @@
 
 namespace {
 
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("command line", text);
-}
-
 QString paperAccepted()
 {
     //: What --paper takes. TITLE and MINUTES stay as they are.
-    return tr("TITLE=MINUTES, a title and a whole number of minutes from %1 to %2")
+    return QCoreApplication::translate("command line", "TITLE=MINUTES, a title and a whole number of minutes from %1 to %2")
         .arg(countdown::minPaperMinutes)
         .arg(countdown::maxPaperMinutes);
 }
 
 QString percentAccepted()
 {
-    return tr("a whole percentage from %1 to %2")
+    return QCoreApplication::translate("command line", "a whole percentage from %1 to %2")
         .arg(countdown::minExtraPercent)
         .arg(countdown::maxExtraPercent);
 }
 
 QString textAccepted()
 {
-    return tr("a text of 1 to %1 characters without control characters").arg(HallOptions::maxTextLength);
+    return QCoreApplication::translate("command line", "a text of 1 to %1 characters without control characters").arg(HallOptions::maxTextLength);
 }
 
 bool isShownText(const QString& text)
@@ -56,7 +51,7 @@ QString readPaper(const QString& source, const QString& value, countdown::Paper&
     if (!isShownText(title) || !isNumber || minutes < countdown::minPaperMinutes ||
         minutes > countdown::maxPaperMinutes)
         //: %1 is the option or setting, %2 what it takes, %3 the value given.
-        return tr("%1 takes %2, not \"%3\"").arg(source, paperAccepted(), value);
+        return QCoreApplication::translate("command line", "%1 takes %2, not \"%3\"").arg(source, paperAccepted(), value);
     paper = {title.toStdString(), minutes};
     return {};
 }
@@ -66,7 +61,7 @@ QString readPercent(const QString& source, const QString& value, int& percent)
     bool isNumber = false;
     percent = value.trimmed().toInt(&isNumber);
     if (!isNumber || percent < countdown::minExtraPercent || percent > countdown::maxExtraPercent)
-        return tr("%1 takes %2, not \"%3\"").arg(source, percentAccepted(), value);
+        return QCoreApplication::translate("command line", "%1 takes %2, not \"%3\"").arg(source, percentAccepted(), value);
     return {};
 }
 
@@ -75,25 +70,25 @@ QString readPercent(const QString& source, const QString& value, int& percent)
 HallOptions::HallOptions(const QString& settingsFile)
     : m_settingsFile(settingsFile),
       m_hall(QStringLiteral("hall"),
-             tr("Open in the hall view: the time left and the exam's details full screen on "
+             QCoreApplication::translate("command line", "Open in the hall view: the time left and the exam's details full screen on "
                 "the --screen, for a room of candidates. Ctrl+H switches between the window "
                 "and the hall view, Esc leaves it; there S is START, P is PAUSE or RESUME, "
                 "R is RESET.")),
       m_title(QStringLiteral("title"),
-              tr("The paper's or exam's title, shown in the hall view. Setting: title."),
+              QCoreApplication::translate("command line", "The paper's or exam's title, shown in the hall view. Setting: title."),
               QStringLiteral("TEXT")),
       m_centre(QStringLiteral("centre"),
-               tr("The centre's name or number, shown in the hall view. Setting: centre."),
+               QCoreApplication::translate("command line", "The centre's name or number, shown in the hall view. Setting: centre."),
                QStringLiteral("TEXT")),
       m_paper(QStringLiteral("paper"),
-              tr("A paper sat from START, with its own length of %1 to %2 minutes; up to %3, "
-                 "the run lasting to the last. Settings: paper1 to paper%3.")
+              QCoreApplication::translate("command line", "A paper as TITLE=MINUTES, sat from START with its own length of %1 to %2 "
+                 "minutes; up to %3, the run lasting to the last. Settings: paper1 to paper%3.")
                   .arg(countdown::minPaperMinutes)
                   .arg(countdown::maxPaperMinutes)
                   .arg(countdown::maxPapers),
-              QStringLiteral("TITLE=MINUTES")),
+              QStringLiteral("TITLE=MIN")),
       m_extraTime(QStringLiteral("extra-time"),
-                  tr("Extra time in percent (e.g. 25): each paper also gets this finish; up to "
+                  QCoreApplication::translate("command line", "Extra time in percent (e.g. 25): each paper also gets this finish; up to "
                      "%1. Setting: extra-time (e.g. 25,50).")
                       .arg(countdown::maxExtraTimes),
                   QStringLiteral("PERCENT"))
@@ -118,7 +113,7 @@ QString HallOptions::missingValue(const QString& parserError) const
                                        QRegularExpression::escape(name) +
                                        QStringLiteral("($|[^\\w-])"));
         if (parserError.contains(named))
-            return tr("%1 needs a value: %2").arg(name, what);
+            return QCoreApplication::translate("command line", "%1 needs a value: %2").arg(name, what);
     }
     return {};
 }
@@ -130,7 +125,7 @@ QString HallOptions::read(const QCommandLineParser& parser, bool readSettings, H
     const QSettings settings(m_settingsFile, QSettings::IniFormat);
     const bool fromFile = readSettings || choice.hall;
     const auto inFile = [this](const QString& key) {
-        return tr("\"%1\" in %2").arg(key, m_settingsFile);
+        return QCoreApplication::translate("command line", "\"%1\" in %2").arg(key, m_settingsFile);
     };
 
     // Each text: the option, else the setting.
@@ -148,7 +143,7 @@ QString HallOptions::read(const QCommandLineParser& parser, bool readSettings, H
             return {};
         }
         if (!isShownText(value))
-            return tr("%1 takes %2, not \"%3\"").arg(source, textAccepted(), value);
+            return QCoreApplication::translate("command line", "%1 takes %2, not \"%3\"").arg(source, textAccepted(), value);
         into = value.trimmed().toStdString();
         return {};
     };
@@ -170,7 +165,7 @@ QString HallOptions::read(const QCommandLineParser& parser, bool readSettings, H
         }
     }
     if (papers.size() > countdown::maxPapers)
-        return tr("--paper is given %1 times: at most %2 papers start together")
+        return QCoreApplication::translate("command line", "--paper is given %1 times: at most %2 papers start together")
             .arg(papers.size())
             .arg(countdown::maxPapers);
     for (const auto& [source, value] : papers) {
@@ -194,7 +189,7 @@ QString HallOptions::read(const QCommandLineParser& parser, bool readSettings, H
             percents.append({inFile(extraKey), one});
     }
     if (percents.size() > countdown::maxExtraTimes)
-        return tr("%1: %2 extra times given, at most %3")
+        return QCoreApplication::translate("command line", "%1: %2 extra times given, at most %3")
             .arg(percents.constFirst().first)
             .arg(percents.size())
             .arg(countdown::maxExtraTimes);
@@ -204,7 +199,7 @@ QString HallOptions::read(const QCommandLineParser& parser, bool readSettings, H
             return problem;
         if (std::find(choice.details.extraPercents.begin(), choice.details.extraPercents.end(),
                       percent) != choice.details.extraPercents.end())
-            return tr("%1 gives %2 % twice").arg(source).arg(percent);
+            return QCoreApplication::translate("command line", "%1 gives %2 % twice").arg(source).arg(percent);
         choice.details.extraPercents.push_back(percent);
     }
     return {};
