@@ -1,5 +1,7 @@
 #include "hall_digits.h"
 
+#include <QFontMetricsF>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QTransform>
 #include <algorithm>
@@ -28,11 +30,23 @@ void HallDigits::show(const QString& text, QColor ink, QColor paper)
 {
     if (text == m_text && ink == m_ink && paper == m_paper)
         return;
+    const bool samePlaces = text.size() == m_text.size() && ink == m_ink && paper == m_paper &&
+                            !m_glyphs.isEmpty();
+    const QString before = m_text;
     m_text = text;
     m_ink = ink;
     m_paper = paper;
+    if (!samePlaces) {
+        fit();
+        update();
+        return;
+    }
     fit();
-    update();
+    QRegion changed;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (text[i] != before[i])
+            changed += cell(i);
+    update(changed);
 }
 
 void HallDigits::resizeEvent(QResizeEvent* event)
@@ -43,8 +57,8 @@ void HallDigits::resizeEvent(QResizeEvent* event)
 
 void HallDigits::fit()
 {
-    QPainterPath path;
-    path.addText(0, 0, m_font, m_text);
+    m_glyphs.clear();
+    m_edges.clear();
     // The box is set by the widest digits, so the text keeps its place and
     // size as the digits change: every digit is measured as an 8.
     QString widest = m_text;
@@ -54,10 +68,8 @@ void HallDigits::fit()
     QPainterPath box;
     box.addText(0, 0, m_font, widest);
     const QRectF ink = box.boundingRect();
-    if (ink.isEmpty() || width() <= 0 || height() <= 0) {
-        m_path = {};
+    if (ink.isEmpty() || width() <= 0 || height() <= 0)
         return;
-    }
     const double boxWidth = width() * (1 - 2 * sideMargin);
     const double boxHeight = height() * (1 - 2 * endMargin);
     double scale = boxHeight / ink.height();
@@ -72,18 +84,39 @@ void HallDigits::fit()
     fitted.translate((width() - drawnWidth) / 2, (height() - drawnHeight) / 2);
     fitted.scale(scale * narrow, scale);
     fitted.translate(-ink.left(), -ink.top());
-    m_path = fitted.map(path);
+    // Each character at its place in the line, as the whole line lays it out.
+    const QFontMetricsF metrics(m_font);
+    for (qsizetype i = 0; i <= m_text.size(); ++i)
+        m_edges << fitted.map(QPointF(metrics.horizontalAdvance(m_text.left(i)), 0)).x();
+    for (qsizetype i = 0; i < m_text.size(); ++i) {
+        QPainterPath glyph;
+        glyph.addText(metrics.horizontalAdvance(m_text.left(i)), 0, m_font, QString(m_text[i]));
+        m_glyphs << fitted.map(glyph);
+    }
+}
+
+// A character's place: from its start to the next one's, the whole height,
+// with a pixel to spare for the edges' antialiasing.
+QRect HallDigits::cell(qsizetype index) const
+{
+    return QRectF(QPointF(m_edges[index] - 2, 0), QPointF(m_edges[index + 1] + 2, height()))
+        .toAlignedRect();
 }
 
 QRectF HallDigits::inkRect() const
 {
-    return m_path.boundingRect();
+    QRectF all;
+    for (const QPainterPath& glyph : m_glyphs)
+        all |= glyph.boundingRect();
+    return all;
 }
 
-void HallDigits::paintEvent(QPaintEvent*)
+void HallDigits::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), m_paper);
+    painter.fillRect(event->rect(), m_paper);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillPath(m_path, m_ink);
+    for (const QPainterPath& glyph : m_glyphs)
+        if (glyph.boundingRect().intersects(event->rect()))
+            painter.fillPath(glyph, m_ink);
 }

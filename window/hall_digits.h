@@ -3,10 +3,13 @@
 // The hall view's large digits: one line of text drawn as outlines as high
 // as its box allows, narrowed (down to a limit) rather than made lower when
 // the box is narrow, as on a 4:3 screen. Drawn from the font's outlines at
-// the box's own size, so they are sharp at any size and on any DPI.
+// the box's own size, so they are sharp at any size and on any DPI. Each
+// character has its place, so a new second repaints only the characters
+// that changed, not the whole box.
 
 #include <QColor>
 #include <QFont>
+#include <QList>
 #include <QPainterPath>
 #include <QWidget>
 
@@ -33,10 +36,12 @@ protected:
 
 private:
     void fit();
+    QRect cell(qsizetype index) const;
 
     QString m_text;
     QColor m_ink = Qt::white;
     QColor m_paper = Qt::black;
     QFont m_font;
-    QPainterPath m_path;  // the outlines, fitted to the widget
+    QList<QPainterPath> m_glyphs;  // each character's outline, fitted to the widget
+    QList<double> m_edges;         // where each character's place begins, and the last ends
 };

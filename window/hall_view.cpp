@@ -144,12 +144,14 @@ void HallView::ringPassedFinishes(double elapsed)
         m_source.playEndSound();
 }
 
-// The next change: the next whole second of the time of day or of the exam.
+// The next change: the next whole second of the time of day, or of the
+// exam once the run has ended; while it runs, the window's poll tells the
+// view of each new second.
 void HallView::scheduleNext()
 {
     const double now = m_source.clock();
     double wait = std::ceil(now + 1e-6) - now;
-    if (m_timeline.started() && !m_timeline.paused()) {
+    if (m_source.state() == countdown::RunState::Ended) {
         const double elapsed = m_timeline.elapsed(now);
         wait = std::min(wait, std::ceil(elapsed + 1e-6) - elapsed);
     }
