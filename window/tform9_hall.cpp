@@ -129,6 +129,8 @@ void TForm9::showHallView()
             FormActivate();
             if (m_settings.start && btnStart->isEnabled())
                 btnStart->click();
+            // Once: the window's first showing later must not press it again.
+            m_settings.start = false;
         });
     }
     hide();
