@@ -141,6 +141,20 @@
         <source>Time left</source>
         <translation>剩餘時間</translation>
     </message>
+    <message>
+        <source>%1 +%2 %</source>
+        <extracomment>A paper&apos;s extra-time finish: its title and the percentage, e.g. &quot;Physics +25 %&quot;.</extracomment>
+        <translation>%1 +%2 %</translation>
+    </message>
+    <message>
+        <source>Finished: %1</source>
+        <extracomment>Announced as a paper&apos;s finish passes: the papers, e.g. &quot;Mathematics&quot;.</extracomment>
+        <translation>已結束：%1</translation>
+    </message>
+    <message>
+        <source>, </source>
+        <translation>，</translation>
+    </message>
 </context>
 <context>
     <name>LinkNotice</name>

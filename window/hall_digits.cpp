@@ -1,10 +1,13 @@
 #include "hall_digits.h"
 
+#include <QAccessibleWidget>
 #include <QFontMetricsF>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QTransform>
 #include <algorithm>
+
+#include "accessible_parts.h"
 
 namespace {
 
@@ -14,10 +17,59 @@ constexpr int outlinePixels = 200;
 constexpr double sideMargin = 0.02;  // of the box's width, left and right
 constexpr double endMargin = 0.04;   // of its height, above and below
 
+class DigitsElement : public QAccessibleWidget {
+public:
+    explicit DigitsElement(HallDigits* digits) : QAccessibleWidget(digits, QAccessible::StaticText) {}
+
+    int childCount() const override { return live() ? 1 : 0; }
+    QAccessibleInterface* child(int index) const override { return index == 0 ? live() : nullptr; }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        return child && child == live() ? 0 : -1;
+    }
+
+private:
+    QAccessibleInterface* live() const
+    {
+        return static_cast<const HallDigits*>(widget())->liveRegion();
+    }
+};
+
+QAccessibleInterface* digitsFactory(const QString& className, QObject* object)
+{
+    if (className != u"HallDigits" || !object || !object->isWidgetType())
+        return nullptr;
+    return new DigitsElement(static_cast<HallDigits*>(object));
+}
+
 }  // namespace
+
+HallDigits::~HallDigits()
+{
+    QAccessible::deleteAccessibleInterface(m_liveId);
+}
+
+QAccessibleInterface* HallDigits::liveRegion() const
+{
+    return m_live;
+}
+
+// Polite, as the window's: the notification shows itself with the new text.
+void HallDigits::announce(const QString& text)
+{
+    m_live->setAnnouncement(text);
+    QAccessibleEvent nameChanged(m_live, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&nameChanged);
+    QAccessibleEvent shown(m_live, QAccessible::ObjectShow);
+    QAccessible::updateAccessibility(&shown);
+}
 
 HallDigits::HallDigits(QWidget* parent) : QWidget(parent)
 {
+    static const bool installed = (QAccessible::installFactory(digitsFactory), true);
+    Q_UNUSED(installed);
+    m_live = new accessibility::LiveRegion(this);
+    m_liveId = QAccessible::registerAccessibleInterface(m_live);
     setObjectName(QStringLiteral("hallDigits"));
     setAttribute(Qt::WA_OpaquePaintEvent);
     m_font.setFamilies({QStringLiteral("DejaVu Sans"), QStringLiteral("Arial"), QStringLiteral("Sans Serif")});

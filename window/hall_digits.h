@@ -7,16 +7,29 @@
 // character has its place, so a new second repaints only the characters
 // that changed, not the whole box.
 
+#include <QAccessible>
 #include <QColor>
 #include <QFont>
 #include <QList>
 #include <QPainterPath>
 #include <QWidget>
 
+namespace accessibility {
+class LiveRegion;
+}
+
+// Screen readers find the digits as one element named "Time left", its
+// description the time in words, with one child: the notification that
+// carries the hall's announcements.
 class HallDigits : public QWidget {
     Q_OBJECT
 public:
     explicit HallDigits(QWidget* parent = nullptr);
+    ~HallDigits() override;
+
+    // Spoken once by a screen reader, whatever has the focus.
+    void announce(const QString& text);
+    QAccessibleInterface* liveRegion() const;
 
     // Repaints only when something changed.
     void show(const QString& text, QColor ink, QColor paper);
@@ -43,5 +56,7 @@ private:
     QColor m_paper = Qt::black;
     QFont m_font;
     QList<QPainterPath> m_glyphs;  // each character's outline, fitted to the widget
-    QList<double> m_edges;         // where each character's place begins, and the last ends
+    QList<double> m_edges;
+    accessibility::LiveRegion* m_live = nullptr;  // owned by Qt's accessibility cache, by id
+    QAccessible::Id m_liveId = 0;         // where each character's place begins, and the last ends
 };

@@ -102,7 +102,17 @@ void HallView::refresh()
     const double elapsed = m_timeline.elapsed(now);
     ringPassedFinishes(state == countdown::RunState::Idle ? -1 : elapsed);
 
+    const QString statusBefore = m_face.status;
     m_face = hallFaceAt({&m_details, runMinutes, state, &m_timeline, now}, locale());
+    // The hall's own moments after the run's end: the extra time, and its
+    // end. The run's (start, pause, 15 and 5 minutes, its end when nothing
+    // follows) the window announces.
+    const bool runEndIsLast =
+        countdown::lastFinish(countdown::papersOf(m_details, runMinutes), m_details.extraPercents) ==
+        runMinutes * 60;
+    if (m_face.status != statusBefore && !m_face.status.isEmpty() &&
+        state == countdown::RunState::Ended && !runEndIsLast)
+        announce(m_face.status);
     setText(m_centre, m_face.centre);
     setText(m_title, m_face.title);
     setText(m_date, m_face.date);
@@ -140,8 +150,31 @@ void HallView::ringPassedFinishes(double elapsed)
     const int runMinutes = m_source.runMinutes();
     const std::vector<countdown::Finish> finishes = countdown::finishesOf(
         countdown::papersOf(m_details, runMinutes), m_details.extraPercents);
-    if (countdown::finishesPassed(finishes, std::floor(before), std::floor(elapsed), runMinutes * 60) > 0)
-        m_source.playEndSound();
+    const int runEnd = runMinutes * 60;
+    if (countdown::finishesPassed(finishes, std::floor(before), std::floor(elapsed), runEnd) == 0)
+        return;
+    m_source.playEndSound();
+    const std::vector<countdown::Paper> papers = countdown::papersOf(m_details, runMinutes);
+    QStringList finished;
+    for (const countdown::Finish& finish : finishes) {
+        if (finish.atSeconds <= std::floor(before) || finish.atSeconds > std::floor(elapsed) ||
+            finish.atSeconds == runEnd)
+            continue;
+        QString paper = QString::fromStdString(papers[finish.paper].title);
+        if (finish.percent > 0)
+            //: A paper's extra-time finish: its title and the percentage, e.g. "Physics +25 %".
+            paper = tr("%1 +%2 %").arg(paper).arg(finish.percent).trimmed();
+        finished << paper;
+    }
+    //: Announced as a paper's finish passes: the papers, e.g. "Mathematics".
+    announce(tr("Finished: %1").arg(finished.join(tr(", "))));
+}
+
+void HallView::announce(const QString& text)
+{
+    m_digits->announce(text);
+    if (m_source.announceToSystem && isVisible())
+        m_source.announceToSystem(text);
 }
 
 // The next change: the next whole second of the time of day, or of the

@@ -32,6 +32,8 @@ public:
         std::function<int()> runMinutes;
         std::function<double()> clock;        // UTC seconds, the run's clock
         std::function<void()> playEndSound;
+        // Each announcement again for the system's screen readers.
+        std::function<void(const QString& text)> announceToSystem = {};
     };
 
     HallView(Source source, QWidget* window);
@@ -66,6 +68,7 @@ private:
     void fitFonts();
     void scheduleNext();
     void ringPassedFinishes(double elapsed);
+    void announce(const QString& text);
 
     Source m_source;
     countdown::ExamDetails m_details;

@@ -9,6 +9,7 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QTimer>
+#include <QWindow>
 
 #include "exam_details_dialog.h"
 #include "exam_link.h"
@@ -43,6 +44,11 @@ HallView& TForm9::hall()
         [this] { return sbSetClock->value(); },
         [this] { return examClockSeconds(); },
         [this] { m_services.playSystemSound(); },
+        [this](const QString& text) {
+            const QWindow* window = m_hall ? m_hall->windowHandle() : nullptr;
+            if (m_services.announceToScreenReaders && window)
+                m_services.announceToScreenReaders(window->winId(), text.toStdU16String());
+        },
     };
     m_hall = std::make_unique<HallView>(std::move(source), this);
     m_hall->setDetails(m_details);

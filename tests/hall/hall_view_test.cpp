@@ -5,6 +5,7 @@
 // The window's clock is the test's; the run is sped up by stepping that clock
 // and calling the poll the window's timer would call.
 
+#include <QAccessible>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -58,6 +59,14 @@ private:
     {
         const QLabel* l = namedControl<QLabel>(hall(), name);
         return l->isVisible() ? l->text() : QString();
+    }
+    // The hall's last announcement: the name of the digits' one child.
+    QString announced() const
+    {
+        QAccessibleInterface* digits =
+            QAccessible::queryAccessibleInterface(namedControl<HallDigits>(hall(), "hallDigits"));
+        return digits && digits->childCount() == 1 ? digits->child(0)->text(QAccessible::Name)
+                                                   : QStringLiteral("(no notification)");
     }
     // Steps the clock by whole seconds, as the poll would see them.
     void runFor(int seconds);
@@ -222,6 +231,7 @@ void HallViewTest::twoPapersEndOnTheirSeconds()
     QCOMPARE(label("hallRow1"), QStringLiteral(
         "Mathematics \u2014 finish 10:30:00, +25 % 10:52:30 \u2014 finished; extra time: 22:30 left"));
     QCOMPARE(hall().face().digits, QStringLiteral("15:00"));
+    QCOMPARE(announced(), QStringLiteral("Finished: Mathematics"));
     // Red from 15 minutes.
     QCOMPARE(hall().face().ink, QColor(255, 0, 0));
 
@@ -235,6 +245,7 @@ void HallViewTest::twoPapersEndOnTheirSeconds()
     QCOMPARE(m_form->engine().runState(), countdown::RunState::Ended);
     QCOMPARE(label("hallStatus"), QStringLiteral("Extra time"));
     QCOMPARE(hall().face().digits, QStringLiteral("26:15"));
+    QCOMPARE(announced(), QStringLiteral("Extra time"));
     // The run's end signal: five sounds at its second.
     QTRY_COMPARE_WITH_TIMEOUT(m_sounds.size(), 3 + 5, 10000);
     QCOMPARE(m_sounds.mid(3), QList<double>(5, 6300));
@@ -245,6 +256,7 @@ void HallViewTest::twoPapersEndOnTheirSeconds()
     QCOMPARE(m_sounds.size(), 9);
     // The first paper's extra time.
     QCOMPARE(m_sounds.last(), 6750);
+    QCOMPARE(announced(), QStringLiteral("Finished: Mathematics +25 %"));
     QCOMPARE(label("hallRow1"), QStringLiteral(
         "Mathematics \u2014 finish 10:30:00, +25 % 10:52:30 \u2014 finished"));
 
@@ -256,6 +268,7 @@ void HallViewTest::twoPapersEndOnTheirSeconds()
     // The second paper's extra time.
     QCOMPARE(m_sounds.last(), 7875);
     QCOMPARE(label("hallStatus"), QStringLiteral("Time is up"));
+    QCOMPARE(announced(), QStringLiteral("Time is up"));
     runFor(120);
     // Nothing rings after the last finish.
     QCOMPARE(m_sounds.size(), 10);
