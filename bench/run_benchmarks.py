@@ -281,6 +281,43 @@ def start_counting(build, name, screen, extra_env=None):
     return process
 
 
+HALL_SCREEN = (1920, 1080)
+# Three papers with two extra times: every row and line of the hall view shown.
+HALL_OPTIONS = ["--hall", "--start", "--title", "Summer examinations", "--centre", "Centre 12345",
+                "--paper", "Mathematics=90", "--paper", "Physics=105", "--paper", "Chemistry=120",
+                "--extra-time", "25", "--extra-time", "50"]
+
+
+class HallScreen(Xvfb):
+    """A virtual screen of the hall's size, otherwise as Xvfb's."""
+
+    def __init__(self):
+        read_end, write_end = os.pipe()
+        self.process = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+             f"{HALL_SCREEN[0]}x{HALL_SCREEN[1]}x24", "-nolisten", "tcp", "-br", "-noreset"],
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        number = b""
+        while not number.endswith(b"\n"):
+            chunk = os.read(read_end, 16)
+            if not chunk:
+                raise RuntimeError("Xvfb did not start")
+            number += chunk
+        os.close(read_end)
+        self.display = ":" + number.decode().strip()
+
+
+def start_hall(build, screen):
+    """The timer in the hall view, counting from its start, full screen."""
+    process = subprocess.Popen([str(build / "window/talvenor-countdown"), *HALL_OPTIONS],
+                               env=screen.env(), stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL)
+    subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", TITLE],
+                   env=screen.env(), capture_output=True, timeout=20, check=True)
+    return process
+
+
 def report_cpu(report, build, seconds):
     # The timer twice: as built, and with the other of Qt's two event
     # dispatchers, so the choice made in main() stays measured.
@@ -295,6 +332,9 @@ def report_cpu(report, build, seconds):
             if extra == "other":
                 extra = other_dispatcher_env()
             processes[name] = start_counting(build, name, screen, extra)
+        screen = HallScreen()
+        screens.append(screen)
+        processes["hall"] = start_hall(build, screen)
         time.sleep(1)
         before = {n: cpu_seconds(p.pid) for n, p in processes.items()}
         time.sleep(seconds)
@@ -322,6 +362,10 @@ def report_cpu(report, build, seconds):
     report.row("floor: Qt event loop, one 10 ms timer (GLib)", fmt(used["qt-floor"], 3))
     report.row("floor: the same on Qt's own dispatcher", fmt(used["qt-floor:no-glib"], 3))
     report.row("floor: sleep 10 ms and read the clock", fmt(used["sleep-floor"], 3))
+    report.row(f"hall view at {HALL_SCREEN[0]} x {HALL_SCREEN[1]}, three papers (schedstat)",
+               fmt(used["hall"], 3), fmt(used["timer"], 3), "≤ 1.5 × the window",
+               used["hall"] <= 1.5 * used["timer"])
+    report.row("  ratio to the window", fmt(used["hall"] / used["timer"]), "1.00", "≤ 1.50")
 
 
 def glib_by_default():

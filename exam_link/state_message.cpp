@@ -1,7 +1,10 @@
 #include "state_message.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
+#include <algorithm>
 #include <QJsonParseError>
 #include <cmath>
 
@@ -99,6 +102,51 @@ std::optional<ExamPhase> phaseFromName(const QString& name)
     return std::nullopt;
 }
 
+bool isDetailText(const QString& text)
+{
+    static const QRegularExpression control(QStringLiteral("[\\x00-\\x1f\\x7f]"));
+    return text.size() <= maxDetailTextLength && !text.contains(control);
+}
+
+QJsonObject detailsObject(const countdown::ExamDetails& details)
+{
+    QJsonArray papers;
+    for (const countdown::Paper& paper : details.papers)
+        papers.append(QJsonObject{{"title", QString::fromStdString(paper.title)},
+                                  {"minutes", paper.minutes}});
+    QJsonArray extra;
+    for (const int percent : details.extraPercents)
+        extra.append(percent);
+    return {{"title", QString::fromStdString(details.title)},
+            {"centre", QString::fromStdString(details.centre)},
+            {"papers", papers},
+            {"extra", extra}};
+}
+
+// Tolerant: whatever is not as written here leaves the details empty.
+countdown::ExamDetails detailsFrom(const QJsonValue& value)
+{
+    const QJsonObject object = value.toObject();
+    countdown::ExamDetails details;
+    details.title = object.value(QStringLiteral("title")).toString().toStdString();
+    details.centre = object.value(QStringLiteral("centre")).toString().toStdString();
+    for (const QJsonValue paper : object.value(QStringLiteral("papers")).toArray()) {
+        const QJsonValue minutes = paper.toObject().value(QStringLiteral("minutes"));
+        const double m = minutes.toDouble(-1);
+        if (!minutes.isDouble() || std::floor(m) != m)
+            return {};
+        details.papers.push_back(
+            {paper.toObject().value(QStringLiteral("title")).toString().toStdString(), int(std::clamp(m, -1.0, 1e6))});
+    }
+    for (const QJsonValue percent : object.value(QStringLiteral("extra")).toArray()) {
+        const double p = percent.toDouble(-1);
+        if (!percent.isDouble() || std::floor(p) != p)
+            return {};
+        details.extraPercents.push_back(int(std::clamp(p, -1.0, 1e6)));
+    }
+    return detailsProblem(details).isEmpty() ? details : countdown::ExamDetails{};
+}
+
 QByteArray compact(const QJsonObject& object)
 {
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
@@ -132,6 +180,8 @@ QByteArray encodeState(const ExamState& state)
         object.insert(QStringLiteral("lead"), static_cast<double>(state.lead));
     if (state.takeover)
         object.insert(QStringLiteral("takeover"), true);
+    if (!state.details.empty())
+        object.insert(QStringLiteral("details"), detailsObject(state.details));
     return compact(object);
 }
 
@@ -150,6 +200,7 @@ Decoded<ExamState> decodeState(const QByteArray& bytes)
         !read.optionalInteger("lead", state.lead))
         return {std::nullopt, read.reason};
     state.takeover = object->value(QStringLiteral("takeover")).toBool(false);
+    state.details = detailsFrom(object->value(QStringLiteral("details")));
     const std::optional<ExamPhase> phase = phaseFromName(name);
     if (!phase)
         return {std::nullopt, QStringLiteral("unknown state '%1'").arg(name.left(20))};
@@ -177,6 +228,31 @@ Decoded<ExamState> decodeState(const QByteArray& bytes)
                                       .arg(state.msLeft).arg(state.minutes)};
     }
     return {state, {}};
+}
+
+QString detailsProblem(const countdown::ExamDetails& details)
+{
+    for (const std::string* text : {&details.title, &details.centre})
+        if (!isDetailText(QString::fromStdString(*text)))
+            return QStringLiteral("a title or centre longer than %1 or with control characters")
+                .arg(maxDetailTextLength);
+    if (details.papers.size() > std::size_t(countdown::maxPapers))
+        return QStringLiteral("more than %1 papers").arg(countdown::maxPapers);
+    for (const countdown::Paper& paper : details.papers)
+        if (paper.title.empty() || !isDetailText(QString::fromStdString(paper.title)) ||
+            paper.minutes < countdown::minPaperMinutes || paper.minutes > countdown::maxPaperMinutes)
+            return QStringLiteral("a paper without a title or outside %1 to %2 minutes")
+                .arg(countdown::minPaperMinutes).arg(countdown::maxPaperMinutes);
+    if (details.extraPercents.size() > std::size_t(countdown::maxExtraTimes))
+        return QStringLiteral("more than %1 extra times").arg(countdown::maxExtraTimes);
+    for (std::size_t i = 0; i < details.extraPercents.size(); ++i) {
+        const int percent = details.extraPercents[i];
+        if (percent < countdown::minExtraPercent || percent > countdown::maxExtraPercent ||
+            std::count(details.extraPercents.begin(), details.extraPercents.end(), percent) > 1)
+            return QStringLiteral("an extra time outside %1 to %2 % or given twice")
+                .arg(countdown::minExtraPercent).arg(countdown::maxExtraPercent);
+    }
+    return {};
 }
 
 QByteArray encodeStatus(const RoomStatus& status)

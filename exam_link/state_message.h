@@ -9,12 +9,16 @@
 #include <QString>
 #include <optional>
 
+#include "exam_details.h"
 #include "minutes.h"
 
 namespace exam_link {
 
-// Version 1 throughout: fields added since (the office's id) are optional,
-// so a timer that does not know a field still reads the message.
+// Version 1 throughout: fields added since (the office's id, the exam's
+// details) are optional, so a timer that does not know a field still reads
+// the message. The rule for what comes: a new field is optional and a
+// timer ignores fields it does not know; the version moves only for a change
+// that an older timer would misread.
 inline constexpr int formatVersion = 1;
 inline constexpr qsizetype maxMessageBytes = 4096;
 using countdown::maxMinutes;
@@ -44,8 +48,16 @@ struct ExamState {
     // still those of the office before it, which the rooms keep; they measure
     // the new office's clock and tell it where the end lies on it.
     bool takeover = false;
+    // What the rooms' hall views show beside the time (title, centre, papers,
+    // extra time); empty when the office sets none. Details that break the
+    // limits below are dropped and the state is read all the same.
+    countdown::ExamDetails details;
     friend bool operator==(const ExamState&, const ExamState&) = default;
 };
+
+// Whether the details keep the command line's limits; the reason otherwise.
+QString detailsProblem(const countdown::ExamDetails& details);
+inline constexpr int maxDetailTextLength = 80;
 
 template <typename T>
 struct Decoded {

@@ -25,6 +25,10 @@ private slots:
     void examLines();
     void badExamLines_data();
     void badExamLines();
+    void hallLines_data();
+    void hallLines();
+    void badHallLines_data();
+    void badHallLines();
 };
 
 namespace {
@@ -91,6 +95,8 @@ void CommandLineTest::linesThatEndWithoutAWindow_data()
     QTest::newRow("version") << "--version" << 0 << "talvenor-countdown 1.0.0\n";
     QTest::newRow("help lists the exam options") << "--help" << 0 << "--follow <EXAM>";
     QTest::newRow("help lists the password file") << "--help" << 0 << "--password-file <FILE>";
+    QTest::newRow("help names the hall view's keys") << "--help" << 0 << "Ctrl+H switches";
+    QTest::newRow("help lists the papers") << "--help" << 0 << "--paper <TITLE=MIN>";
     QTest::newRow("help names the exams' settings file") << "--help" << 0
                                                          << "talvenor-countdown/exams.conf";
 }
@@ -410,6 +416,125 @@ void CommandLineTest::badExamLines()
     QCOMPARE(got.output.count(QLatin1Char('\n')), 1);
     QVERIFY(got.link.password.isEmpty());
     QVERIFY2(!got.output.contains(QStringLiteral("s3cret")), qPrintable(got.output));
+}
+
+// The details as "title|centre|paper=minutes;...|percent,..." for one column.
+namespace {
+
+QString detailsText(const CommandLine& line)
+{
+    QStringList papers;
+    for (const countdown::Paper& paper : line.details.papers)
+        papers << QString::fromStdString(paper.title) + QLatin1Char('=') + QString::number(paper.minutes);
+    QStringList percents;
+    for (const int percent : line.details.extraPercents)
+        percents << QString::number(percent);
+    return QString::fromStdString(line.details.title) + QLatin1Char('|') +
+           QString::fromStdString(line.details.centre) + QLatin1Char('|') +
+           papers.join(QLatin1Char(';')) + QLatin1Char('|') + percents.join(QLatin1Char(','));
+}
+
+}  // namespace
+
+void CommandLineTest::hallLines_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("settings");
+    QTest::addColumn<bool>("hall");
+    QTest::addColumn<int>("minutes");
+    QTest::addColumn<QString>("details");
+    const QString none;
+    QTest::newRow("the hall view of the minutes set")
+        << "--hall --minutes 45" << none << true << 45 << "|||";
+    QTest::newRow("every detail; the run lasts to the longest paper")
+        << "--hall --title Finals --centre 12345 --paper Mathematics=90 --paper Physics=105 "
+           "--extra-time 25 --extra-time 50"
+        << none << true << 105 << "Finals|12345|Mathematics=90;Physics=105|25,50";
+    QTest::newRow("the least and the most")
+        << "--paper A=1 --paper B=300 --extra-time 1 --extra-time 200" << none << false << 180
+        << "||A=1;B=300|1,200";
+    QTest::newRow("a title may hold '='; the last one splits")
+        << "--paper x=y=30" << none << false << 30 << "||x=y=30|";
+    QTest::newRow("six papers") << "--paper a=1 --paper b=2 --paper c=3 --paper d=4 --paper e=5 --paper f=6"
+                                << none << false << 6 << "||a=1;b=2;c=3;d=4;e=5;f=6|";
+    const QString settings = QStringLiteral(
+        "title=\"Finals, summer\"\ncentre=North Hall\npaper1=Mathematics=90\npaper2=Physics = 105\n"
+        "extra-time=25,50\n");
+    QTest::newRow("all from the settings file with --hall")
+        << "--hall" << settings << true << 105
+        << "Finals, summer|North Hall|Mathematics=90;Physics=105|25,50";
+    QTest::newRow("options override the settings")
+        << "--hall --title Resit --paper Chemistry=60 --extra-time 10" << settings << true << 60
+        << "Resit|North Hall|Chemistry=60|10";
+    QTest::newRow("the office reads the settings")
+        << "--lead x" + school + office << settings << false << 105
+        << "Finals, summer|North Hall|Mathematics=90;Physics=105|25,50";
+    QTest::newRow("a single timer reads nothing new")
+        << "--minutes 45" << "paper1=broken\nextra-time=1000\n" << false << 45 << "|||";
+}
+
+void CommandLineTest::hallLines()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, settings);
+    QFETCH(QString, details);
+    ExamFiles files;
+    files.setSettings(settings, 0600);
+    const CommandLine got = files.read(line);
+    QVERIFY2(got.runs(), qPrintable(got.output));
+    QTEST(got.hall, "hall");
+    QTEST(got.minutes, "minutes");
+    QCOMPARE(detailsText(got), details);
+}
+
+void CommandLineTest::badHallLines_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("settings");
+    QTest::addColumn<QString>("output");  // a part of the one line on stderr
+    const QString none;
+    const QString paper = QStringLiteral(
+        "takes TITLE=MINUTES, a title and a whole number of minutes from 1 to 300, not ");
+    for (const char* value : {"Maths", "Maths=0", "Maths=301", "Maths=ninety", "=90", "Maths=4.5"})
+        QTest::newRow(value) << "--paper " + QString::fromLatin1(value) << none
+                             << "--paper " + paper + "\"" + QString::fromLatin1(value) + "\"";
+    QTest::newRow("seven papers")
+        << "--paper a=1 --paper b=2 --paper c=3 --paper d=4 --paper e=5 --paper f=6 --paper g=7"
+        << none << "--paper is given 7 times: at most 6 papers start together";
+    QTest::newRow("paper without a value") << "--paper" << none << "--paper needs a value: TITLE=MINUTES, a title";
+    const QString percent = QStringLiteral("takes a whole percentage from 1 to 200, not ");
+    for (const char* value : {"0", "201", "25%", "-5"})
+        QTest::newRow(value) << "--extra-time " + QString::fromLatin1(value) << none
+                             << "--extra-time " + percent + "\"" + QString::fromLatin1(value) + "\"";
+    QTest::newRow("the same extra time twice")
+        << "--extra-time 25 --extra-time 25" << none << "--extra-time gives 25 % twice";
+    QTest::newRow("five extra times") << "--extra-time 1 --extra-time 2 --extra-time 3 --extra-time 4 --extra-time 5"
+                                      << none << "--extra-time: 5 extra times given, at most 4";
+    QTest::newRow("a title too long") << "--title " + QString(81, QLatin1Char('t')) << none
+                                      << "--title takes a text of 1 to 80 characters without control characters";
+    QTest::newRow("an empty centre") << "--centre=" << none << "--centre takes a text of 1 to 80";
+    QTest::newRow("a control character in the title") << "--title a<NUL>b" << none << "--title takes a text";
+    QTest::newRow("minutes and papers")
+        << "--minutes 45 --paper Maths=90" << none
+        << "--minutes and --paper cannot be given together: the run lasts to the last paper's finish";
+    QTest::newRow("a bad paper in the settings") << "--hall" << "paper2=Physics=500\n"
+                                                 << "\"paper2\" in {dir}/exams.conf " + paper + "\"Physics=500\"";
+    QTest::newRow("a bad extra time in the settings") << "--hall" << "extra-time=25,abc\n"
+                                                      << "\"extra-time\" in {dir}/exams.conf " + percent + "\"abc\"";
+}
+
+void CommandLineTest::badHallLines()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, settings);
+    QFETCH(QString, output);
+    ExamFiles files;
+    files.setSettings(settings, 0600);
+    const CommandLine got = files.read(line);
+    QCOMPARE(got.runs(), false);
+    QCOMPARE(got.exitCode, int(CommandLine::badUsage));
+    QVERIFY2(got.output.contains(files.expand(output)), qPrintable(got.output));
+    QCOMPARE(got.output.count(QLatin1Char('\n')), 1);
 }
 
 QTEST_MAIN(CommandLineTest)

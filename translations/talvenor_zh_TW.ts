@@ -93,6 +93,70 @@
     </message>
 </context>
 <context>
+    <name>ExamDetailsDialog</name>
+    <message>
+        <source>The exam&apos;s details</source>
+        <translation>考試資料</translation>
+    </message>
+    <message>
+        <source>&amp;Title:</source>
+        <translation>標題(&amp;T)：</translation>
+    </message>
+    <message>
+        <source>&amp;Centre:</source>
+        <translation>考場(&amp;C)：</translation>
+    </message>
+    <message>
+        <source>Paper</source>
+        <translation>科目</translation>
+    </message>
+    <message>
+        <source>Minutes (0: none)</source>
+        <translation>分鐘（0：無）</translation>
+    </message>
+    <message>
+        <source>Title of paper %1</source>
+        <translation>第 %1 科的名稱</translation>
+    </message>
+    <message>
+        <source>Minutes of paper %1</source>
+        <translation>第 %1 科的分鐘數</translation>
+    </message>
+    <message>
+        <source>&amp;Extra time in percent (e.g. 25, 50):</source>
+        <translation>延長時間的百分比（例如 25, 50）(&amp;E)：</translation>
+    </message>
+    <message>
+        <source>Each paper needs a title and %1 to %2 minutes.</source>
+        <translation>每一科都要有名稱和 %1 到 %2 分鐘。</translation>
+    </message>
+    <message>
+        <source>Extra times are whole percentages from %1 to %2, each once, at most %3.</source>
+        <translation>延長時間是 %1 到 %2 之間的整數百分比，每個只能一次，最多 %3 個。</translation>
+    </message>
+</context>
+<context>
+    <name>HallView</name>
+    <message>
+        <source>Time left</source>
+        <translation>剩餘時間</translation>
+    </message>
+    <message>
+        <source>%1 +%2 %</source>
+        <extracomment>A paper&apos;s extra-time finish: its title and the percentage, e.g. &quot;Physics +25 %&quot;.</extracomment>
+        <translation>%1 +%2 %</translation>
+    </message>
+    <message>
+        <source>Finished: %1</source>
+        <extracomment>Announced as a paper&apos;s finish passes: the papers, e.g. &quot;Mathematics&quot;.</extracomment>
+        <translation>已結束：%1</translation>
+    </message>
+    <message>
+        <source>, </source>
+        <translation>，</translation>
+    </message>
+</context>
+<context>
     <name>LinkNotice</name>
     <message>
         <source>Tell IT: the exam link refused the account %1 for exam %2 (%3)</source>
@@ -252,6 +316,14 @@
         <source>exam %1, room %2, %3</source>
         <translation>考試 %1，考場 %2，%3</translation>
     </message>
+    <message>
+        <source>Ctrl+H</source>
+        <translation>Ctrl+H</translation>
+    </message>
+    <message>
+        <source>Ctrl+D</source>
+        <translation>Ctrl+D</translation>
+    </message>
 </context>
 <context>
     <name>accessibility</name>
@@ -345,11 +417,6 @@
 </context>
 <context>
     <name>command line</name>
-    <message>
-        <source>the options are --minutes N, --start, --fullscreen, --screen N|NAME, --help, --version</source>
-        <extracomment>After an error. The option names and what they take (N, NAME) stay as they are.</extracomment>
-        <translation>可用的選項有 --minutes N、--start、--fullscreen、--screen N|NAME、--help、--version</translation>
-    </message>
     <message>
         <source>&quot;%1&quot;</source>
         <extracomment>A value the user typed, or a screen&apos;s name, in quotation marks.</extracomment>
@@ -546,6 +613,74 @@ mqtts://host[:port]（TLS，預設連接埠 8883），
         <source>%1 takes an account name of 1 to %2 characters without &apos;/&apos;, &apos;+&apos;, &apos;#&apos; or control characters, not &quot;%3&quot;</source>
         <translation>%1 要接 1 到 %2 個字元、不含「/」「+」「#」或控制字元的帳號名稱，不能是「%3」</translation>
     </message>
+    <message>
+        <source>--minutes and --paper cannot be given together: the run lasts to the last paper&apos;s finish</source>
+        <translation>--minutes 和 --paper 不能同時使用：倒數會持續到最後一科結束</translation>
+    </message>
+    <message>
+        <source>TITLE=MINUTES, a title and a whole number of minutes from %1 to %2</source>
+        <extracomment>What --paper takes. TITLE and MINUTES stay as they are.</extracomment>
+        <translation>TITLE=MINUTES，一個名稱和 %1 到 %2 之間的整數分鐘數</translation>
+    </message>
+    <message>
+        <source>a whole percentage from %1 to %2</source>
+        <translation>%1 到 %2 之間的整數百分比</translation>
+    </message>
+    <message>
+        <source>a text of 1 to %1 characters without control characters</source>
+        <translation>1 到 %1 個字、不含控制字元的文字</translation>
+    </message>
+    <message>
+        <source>%1 takes %2, not &quot;%3&quot;</source>
+        <extracomment>%1 is the option or setting, %2 what it takes, %3 the value given.</extracomment>
+        <translation>%1 要的是%2，而不是「%3」</translation>
+    </message>
+    <message>
+        <source>Open in the hall view: the time left and the exam&apos;s details full screen on the --screen, for a room of candidates. Ctrl+H switches between the window and the hall view, Esc leaves it; there S is START, P is PAUSE or RESUME, R is RESET.</source>
+        <translation>以考場畫面開啟：在 --screen 的螢幕上全螢幕顯示剩餘時間
+和考試資料，給整間考場的考生看。Ctrl+H 在視窗和
+考場畫面之間切換，Esc 離開；考場畫面中 S 是 START，
+P 是 PAUSE 或 RESUME，R 是 RESET。</translation>
+    </message>
+    <message>
+        <source>The paper&apos;s or exam&apos;s title, shown in the hall view. Setting: title.</source>
+        <translation>科目或考試的名稱，顯示在考場畫面上。
+設定檔項目：title。</translation>
+    </message>
+    <message>
+        <source>The centre&apos;s name or number, shown in the hall view. Setting: centre.</source>
+        <translation>考場的名稱或編號，顯示在考場畫面上。
+設定檔項目：centre。</translation>
+    </message>
+    <message>
+        <source>Extra time in percent (e.g. 25): each paper also gets this finish; up to %1. Setting: extra-time (e.g. 25,50).</source>
+        <translation>延長時間的百分比（例如 25）：每一科也有這個結束時間；
+最多 %1 個。設定檔項目：extra-time（例如 25,50）。</translation>
+    </message>
+    <message>
+        <source>--paper is given %1 times: at most %2 papers start together</source>
+        <translation>--paper 給了 %1 次：最多只能有 %2 科同時開始</translation>
+    </message>
+    <message>
+        <source>%1: %2 extra times given, at most %3</source>
+        <translation>%1：給了 %2 個延長時間，最多 %3 個</translation>
+    </message>
+    <message>
+        <source>%1 gives %2 % twice</source>
+        <translation>%1 重複給了 %2 %</translation>
+    </message>
+    <message>
+        <source>the options are --minutes N, --start, --fullscreen, --screen N|NAME, --help, --version</source>
+        <extracomment>After an error. The option names and what they take (N, NAME) stay as they are.</extracomment>
+        <translation>可用的選項有 --minutes N、--start、--fullscreen、--screen N|NAME、--help、--version</translation>
+    </message>
+    <message>
+        <source>A paper as TITLE=MINUTES, sat from START with its own length of %1 to %2 minutes; up to %3, the run lasting to the last. Settings: paper1 to paper%3.</source>
+        <translation>一科的 TITLE=MINUTES，從 START 開始，
+長度 %1 到 %2 分鐘；最多 %3 科，
+倒數持續到最後一科結束。
+設定檔項目：paper1 到 paper%3。</translation>
+    </message>
 </context>
 <context>
     <name>exam_link::MosquittoTransport</name>
@@ -568,6 +703,69 @@ mqtts://host[:port]（TLS，預設連接埠 8883），
     <message>
         <source>OpenSSL cannot be loaded: %1</source>
         <translation>無法載入 OpenSSL：%1</translation>
+    </message>
+</context>
+<context>
+    <name>hall view</name>
+    <message>
+        <source>+%1 %</source>
+        <extracomment>An extra-time finish: %1 is the percentage, e.g. &quot;+25 %&quot;.</extracomment>
+        <translation>+%1 %</translation>
+    </message>
+    <message>
+        <source>finish %1</source>
+        <translation>%1 結束</translation>
+    </message>
+    <message>
+        <source>, </source>
+        <translation>，</translation>
+    </message>
+    <message>
+        <source>%1 left</source>
+        <translation>剩下 %1</translation>
+    </message>
+    <message>
+        <source>finished; extra time: %1</source>
+        <extracomment>A paper past its finish, its extra time still running.</extracomment>
+        <translation>已結束；延長時間：%1</translation>
+    </message>
+    <message>
+        <source>finished</source>
+        <translation>已結束</translation>
+    </message>
+    <message>
+        <source>Not started</source>
+        <translation>尚未開始</translation>
+    </message>
+    <message>
+        <source>Paused at %1</source>
+        <extracomment>%1 is the time of day the run was paused.</extracomment>
+        <translation>%1 暫停</translation>
+    </message>
+    <message>
+        <source>Time is up</source>
+        <translation>時間到</translation>
+    </message>
+    <message>
+        <source>Extra time</source>
+        <translation>延長時間</translation>
+    </message>
+    <message>
+        <source>Started %1</source>
+        <translation>%1 開始</translation>
+    </message>
+    <message>
+        <source> · </source>
+        <translation> · </translation>
+    </message>
+    <message>
+        <source>%1 — %2 — %3</source>
+        <extracomment>A paper&apos;s row: its title, its finishes, where it stands.</extracomment>
+        <translation>%1 — %2 — %3</translation>
+    </message>
+    <message>
+        <source>%1, %2, %3</source>
+        <translation>%1，%2，%3</translation>
     </message>
 </context>
 <context>

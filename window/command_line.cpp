@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 
 #include "exam_options.h"
+#include "hall_options.h"
 
 namespace {
 
@@ -79,6 +80,7 @@ CommandLine readCommandLine(const QStringList& arguments,
 {
     QCommandLineParser parser;
     const ExamOptions exam(examSettings);
+    const HallOptions hall(examSettings);
     //: --help's first line. START is the button's caption, the same in every language.
     parser.setApplicationDescription(
         QCoreApplication::translate("command line",
@@ -114,6 +116,7 @@ CommandLine readCommandLine(const QStringList& arguments,
         // characters, and wide ones would push the column out of line.
         QStringLiteral("N|NAME"));
     parser.addOptions({minutes, start, fullScreen, screen});
+    parser.addOptions(hall.options());
     parser.addOptions(exam.options());
 
     if (!parser.parse(arguments)) {
@@ -136,6 +139,8 @@ CommandLine readCommandLine(const QStringList& arguments,
             return bad(QCoreApplication::translate("command line", "--minutes needs a value: %1")
                            .arg(minutesAccepted()));
         if (const QString missing = exam.missingValue(error); !missing.isEmpty())
+            return bad(missing);
+        if (const QString missing = hall.missingValue(error); !missing.isEmpty())
             return bad(missing);
         //: %1 is Qt's own message, which ends in a full stop; %2 the list of options.
         return bad(QCoreApplication::translate("command line", "%1; %2").arg(error, summary()));
@@ -170,6 +175,18 @@ CommandLine readCommandLine(const QStringList& arguments,
     }
     if (const QString problem = exam.read(parser, result.link); !problem.isEmpty())
         return bad(problem);
+    HallChoice choice;
+    if (const QString problem = hall.read(parser, result.link.role == exam_link::Role::Lead, choice);
+        !problem.isEmpty())
+        return bad(problem);
+    if (!choice.details.papers.empty() && parser.isSet(minutes))
+        return bad(QCoreApplication::translate(
+            "command line",
+            "--minutes and --paper cannot be given together: the run lasts to the last paper's "
+            "finish"));
+    result.hall = choice.hall;
+    result.details = choice.details;
+    result.minutes = countdown::runMinutesFor(result.details, result.minutes);
     result.start = parser.isSet(start);
     result.fullScreen = parser.isSet(fullScreen);
     return result;

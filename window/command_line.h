@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <optional>
 
+#include "exam_details.h"
 #include "exam_options.h"
 #include "link_options.h"
 #include "minutes.h"
@@ -18,6 +19,8 @@ struct CommandLine {
     bool fullScreen = false;  // open in the full-screen view
     int screen = -1;          // index into the screens given; -1: the primary screen
     exam_link::LinkOptions link;  // leading or following an exam; inactive for a single timer
+    bool hall = false;            // open in the hall view
+    countdown::ExamDetails details;  // what the hall view shows beside the time left
 
     // Set when the program ends without a window: --help and --version with
     // status 0 and their text for stdout; a bad command line with status 2
@@ -35,7 +38,8 @@ struct CommandLine {
 // `screenNames` in the order of QGuiApplication::screens(). Before the
 // application has connected to a display the screens are not known yet
 // (nullopt): --screen is then left for the reading that knows them.
-// `examSettings` is read only for a timer that leads or follows an exam.
+// `examSettings` is read only for a timer that leads or follows an exam, or
+// opens in the hall view.
 CommandLine readCommandLine(const QStringList& arguments,
                             const std::optional<QStringList>& screenNames,
                             const QString& examSettings = examSettingsFile());

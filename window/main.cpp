@@ -33,12 +33,14 @@ int main(int argc, char* argv[])
     // What needs no display is done on the second core while the application
     // connects to it and builds the window.
     platform::prepareFontLibrary();
-    QApplication Application(argc, argv);
+    const QStringList arguments = programArguments(argc, argv);
+    QtArguments qtArguments = keepOwnTitleFromQt(argc, argv);
+    QApplication Application(qtArguments.argc, qtArguments.argv.data());
 
     // Once the application took its own options (-platform, -display ...)
     // and knows the screens, which --screen names; before anything is drawn.
     const QList<QScreen*> screens = QGuiApplication::screens();
-    const CommandLine command = readCommandLine(QCoreApplication::arguments(), namesOf(screens));
+    const CommandLine command = readCommandLine(arguments, namesOf(screens));
     if (!command.runs())
         return printAnswer(command);
 
@@ -52,10 +54,14 @@ int main(int argc, char* argv[])
     settings.start = command.start;
     settings.screen = command.screen >= 0 ? screens.at(command.screen) : nullptr;
     TForm9 Form9(WindowServices::system(), settings);
+    if (!command.details.empty())
+        Form9.setExamDetails(command.details);
     const std::unique_ptr<ExamStart> exam =
         command.link.active() ? startExam(command.link, Form9) : nullptr;
     QApplication::setWindowIcon(app_resources::applicationIcon());
-    if (command.fullScreen)
+    if (command.hall)
+        Form9.showHallView();
+    else if (command.fullScreen)
         Form9.showFullScreenView();
     else
         Form9.show();

@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 
+#include <cstring>
+
 #include "command_line.h"
 #include "platform/console_text.h"
 #include "platform/display_platform.h"
@@ -24,6 +26,13 @@ const QStringList qtOptionsAlone{QStringLiteral("reverse"), QStringLiteral("widg
                                  QStringLiteral("nograb"), QStringLiteral("dograb"),
                                  QStringLiteral("testability")};
 
+// Qt takes -title and --title as the first window's title; the hall's
+// --title, with two dashes, is the program's.
+bool isOwnTitle(const QString& argument)
+{
+    return argument == QLatin1String("--title") || argument.startsWith(QLatin1String("--title="));
+}
+
 // An option's name without its dashes and its value after '=': "style" from
 // "--style=fusion". Empty for what is not an option.
 QString optionName(QString name)
@@ -41,7 +50,7 @@ QStringList withoutQtOptions(const QStringList& typed)
     QStringList arguments{typed.value(0)};
     for (qsizetype i = 1; i < typed.size(); ++i) {
         const QString name = optionName(typed[i]);
-        if (qtOptionsWithValue.contains(name)) {
+        if (qtOptionsWithValue.contains(name) && !isOwnTitle(typed[i])) {
             if (!typed[i].contains(QLatin1Char('=')))
                 ++i;  // the value
         } else if (!qtOptionsAlone.contains(name)) {
@@ -103,6 +112,27 @@ std::optional<int> answerBeforeDisplay(int argc, char* argv[])
         return CommandLine::badUsage;
     }
     return std::nullopt;
+}
+
+QStringList programArguments(int argc, char* argv[])
+{
+    return withoutQtOptions(platform::commandArguments(argc, argv));
+}
+
+QtArguments keepOwnTitleFromQt(int argc, char* argv[])
+{
+    QtArguments kept;
+    for (int i = 0; i < argc; ++i) {
+        if (i > 0 && isOwnTitle(QString::fromLocal8Bit(argv[i]))) {
+            if (std::strchr(argv[i], '=') == nullptr && i + 1 < argc)
+                ++i;  // its value
+            continue;
+        }
+        kept.argv.push_back(argv[i]);
+    }
+    kept.argc = int(kept.argv.size());
+    kept.argv.push_back(nullptr);
+    return kept;
 }
 
 int printAnswer(const CommandLine& command)

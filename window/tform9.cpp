@@ -5,6 +5,7 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include "hall_view.h"
 #include "platform/screen_keeper.h"
 #include "platform/screen_reader.h"
 #include "platform/system_sound.h"
@@ -39,6 +40,7 @@ TForm9::TForm9(WindowServices services, StartSettings settings, QWidget* parent)
 {
     buildLayout();
     m_accessibility.describeControls();
+    installHallKey();
 }
 
 TForm9::~TForm9() = default;
@@ -89,6 +91,7 @@ void TForm9::sbSetClockChange()
     const int minutes = sbSetClock->value();
     m_engine.sbSetClockChange(minutes);
     btnStart->setEnabled(minutes > 0 && !following());
+    refreshHall();
 }
 
 void TForm9::btnStartClick()
@@ -106,6 +109,7 @@ void TForm9::btnStartClick()
     sbSetClock->hide();
     placeStripLines();
     m_accessibility.runStarted();
+    refreshHall();
 }
 
 void TForm9::btnPauseClick()
@@ -117,6 +121,7 @@ void TForm9::btnPauseClick()
     btnPause->setText(m_timGO.enabled() ? QStringLiteral("PAUSE") : QStringLiteral("RESUME"));
     btnPause->repaint();
     m_accessibility.pauseToggled();
+    refreshHall();
 }
 
 void TForm9::btnResetClick()
@@ -135,7 +140,12 @@ void TForm9::btnResetClick()
 
 void TForm9::timGOTimer()
 {
+    const int shown = m_engine.state().Counter;
     m_engine.timGOTimer();
+    // After the whole step: in the middle of it the time left is not yet
+    // that of the second shown.
+    if (m_engine.state().Counter != shown)
+        refreshHall();
     m_accessibility.polled();
     if (m_link && m_engine.state().Counter % 10 == 0)
         reportExamShown();
@@ -165,6 +175,7 @@ void TForm9::countdownEnded()
     btnPause->setText(QStringLiteral("PAUSE"));
     btnPause->setEnabled(false);
     btnReset->setFocus();
+    refreshHall();
 }
 
 void TForm9::setDigitText(countdown::Place place, std::string_view text)

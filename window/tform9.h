@@ -11,13 +11,16 @@
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "accessibility.h"
 #include "countdown.h"
+#include "exam_details.h"
 #include "qt_timer.h"
 #include "state_message.h"
 
+class HallView;
 class QPushButton;
 class QScrollBar;
 class QUrl;
@@ -75,6 +78,22 @@ public:
     // clock shows the lead's; a lead's controls drive the exam.
     void attachExamLink(exam_link::ExamLink* link);
 
+    // The hall view (tform9_hall.cpp): the run and the exam's details full
+    // screen for a room of candidates. Ctrl+H switches, Esc leaves it; the
+    // window is hidden meanwhile and comes back as it was.
+    bool isHallView() const;
+    void showHallView();
+    void leaveHallView();
+    void toggleHallView();
+    HallView* hallView() const { return m_hall.get(); }
+    // The exam's details the hall view shows, from the command line or the office.
+    void setExamDetails(const countdown::ExamDetails& details);
+    const countdown::ExamDetails& examDetails() const { return m_details; }
+    // Ctrl+D: the details in a dialog; an office sends them to every room.
+    void editExamDetails();
+    // UTC seconds on the run's clock: a room's corrected to the office's.
+    double examClockSeconds() const;
+
     static constexpr int clientWidth = 773;
     static constexpr int clientHeight = 503;
 
@@ -92,6 +111,8 @@ public slots:
 signals:
     // Ctrl+R in a lead's window: the Rooms window is wanted.
     void roomsWindowRequested();
+    // New details for the exam, set here or by the office.
+    void examDetailsChanged();
 
 protected:
     bool event(QEvent* event) override;
@@ -106,6 +127,10 @@ private:
     void placeStripLines();
     void centreOnScreen();
     QScreen* homeScreen() const;
+
+    void installHallKey();
+    HallView& hall();
+    void refreshHall();
 
     bool following() const;
     void adoptExamState(const exam_link::ExamState& state);
@@ -156,6 +181,8 @@ private:
     bool m_linkNeedsIt = false;
     QString m_baseTitle;
     LinkNotice* m_linkNotice = nullptr;  // the link's line on the screen, with a link
+    countdown::ExamDetails m_details;
+    std::unique_ptr<HallView> m_hall;  // made when first wanted
 
     QWidget* Panel1 = nullptr;
     Shape* ClockBackGround = nullptr;

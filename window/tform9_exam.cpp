@@ -12,6 +12,7 @@
 
 #include "adoption.h"
 #include "exam_link.h"
+#include "hall_view.h"
 #include "shown_log.h"
 #include "tform9.h"
 
@@ -76,8 +77,13 @@ void TForm9::attachExamLink(exam_link::ExamLink* link)
 
 void TForm9::adoptExamState(const ExamState& state)
 {
-    if (m_link->role() == exam_link::Role::Follow)
+    if (m_link->role() == exam_link::Role::Follow) {
         m_examState = state;
+        // The office's details, where it sends any; an office that sends
+        // none leaves the room's own.
+        if (!state.details.empty() && state.details != m_details)
+            setExamDetails(state.details);
+    }
     const QSignalBlocker quiet(sbSetClock);
     m_adopting = true;
     const countdown::RunState before = m_engine.runState();
@@ -105,6 +111,7 @@ void TForm9::adoptExamState(const ExamState& state)
     m_adopting = false;
     showExamTitle();
     reportExamShown();
+    refreshHall();
 }
 
 // The buttons, the scroll bar and the screen as after the same presses on
@@ -143,6 +150,7 @@ void TForm9::publishExamState()
         state.endsAtMs = std::llround(m_engine.runEndSeconds() * 1000.0);
     if (state.phase == ExamPhase::Paused)
         state.msLeft = std::llround(m_engine.secondsLeft() * 1000.0);
+    state.details = m_details;
     m_link->publishState(state);
     reportExamShown();
 }
@@ -160,7 +168,11 @@ void TForm9::showExamTitle()
                    .arg(m_link->exam(), m_link->room(), link);
     else
         part = tr("exam %1, room %2, %3").arg(m_link->exam(), m_link->room(), link);
+    if (!m_details.title.empty())
+        part += QStringLiteral(" \u2014 ") + QString::fromStdString(m_details.title);
     setWindowTitle(m_baseTitle + QStringLiteral(" \u2014 ") + part);
+    if (m_hall)
+        m_hall->setWindowTitle(windowTitle());
     setAccessibleDescription(part);
     showLinkNotice();
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "exam_link.h"
+#include "hall_view.h"
 #include "link_notice_widget.h"
 #include "tform9.h"
 
@@ -42,4 +43,6 @@ void TForm9::showLinkNotice()
     };
     const qint64 nowMs = std::llround(wallClockSeconds() * 1000.0);
     m_linkNotice->showLink(link, QDateTime::fromMSecsSinceEpoch(nowMs));
+    if (m_hall)
+        m_hall->showLink(link);
 }

@@ -153,8 +153,18 @@ done
 # The launcher's actions, as a desktop runs them from the .desktop file.
 desktop_file=$(dirname "$0")/../../resources/talvenor-countdown.desktop
 actions=0
+hall_actions=0
 while IFS= read -r exec_line; do
     args=${exec_line#Exec=talvenor-countdown}
+    if [[ $args == *--hall* ]]; then
+        # The hall view: full screen on the screen, the window hidden.
+        # shellcheck disable=SC2086
+        start_with $args
+        e2e_wait_box 20 "0 0 1280 800"
+        e2e_log "launcher action '$args' -> the hall view full screen"
+        hall_actions=$((hall_actions + 1))
+        continue
+    fi
     minutes=$(sed -n 's/.*--minutes \([0-9]*\).*/\1/p' <<<"$args")
     [ -n "$minutes" ] || e2e_fail "a launcher action without minutes: $exec_line"
     # shellcheck disable=SC2086
@@ -163,7 +173,8 @@ while IFS= read -r exec_line; do
     e2e_log "launcher action '$args' -> $READING"
     actions=$((actions + 1))
 done < <(awk '/^\[/ { action = /^\[Desktop Action / } action && /^Exec=/' "$desktop_file")
-[ "$actions" -eq 3 ] || e2e_fail "$actions launcher actions, want 3"
+[ "$actions" -eq 3 ] || e2e_fail "$actions launcher actions with minutes, want 3"
+[ "$hall_actions" -eq 1 ] || e2e_fail "$hall_actions launcher actions for the hall view, want 1"
 
 # A count started from the command line goes on; a setting alone does not start one.
 start_with --minutes 45

@@ -36,6 +36,9 @@ private slots:
     void badStateIsRefused_data();
     void badStateIsRefused();
     void randomBytesAndMutationsNeverPassOutOfRange();
+    void detailsComeBackTheSame();
+    void badDetailsLeaveTheStateReadable_data();
+    void badDetailsLeaveTheStateReadable();
     void statusComesBackTheSame();
     void badStatusIsRefused();
     void probeAndAnswer();
@@ -260,6 +263,69 @@ void MessageTest::offsetKeptWhenNothingNew()
         QVERIFY(estimator.addSample(1000, 2100, 2100, 1200));
     QCOMPARE(estimator.estimate()->offsetMs, 1000.0);
     QCOMPARE(estimator.estimate()->roundTripMs, 200.0);
+}
+
+// The largest details the office may send, in the widest characters, fit
+// in a message; a state carrying them reads as one without them to a room
+// that does not know the field, which reads only the fields it knows.
+void MessageTest::detailsComeBackTheSame()
+{
+    ExamState state = running();
+    const std::string wide = QString(exam_link::maxDetailTextLength, QChar(0x8003)).toStdString();
+    state.details.title = wide;
+    state.details.centre = wide;
+    for (int i = 0; i < countdown::maxPapers; ++i)
+        state.details.papers.push_back({wide, countdown::maxPaperMinutes - i});
+    state.details.extraPercents = {25, 50, 100, 200};
+    const QByteArray bytes = encodeState(state);
+    QVERIFY2(bytes.size() <= maxMessageBytes, qPrintable(QString::number(bytes.size())));
+    const Decoded<ExamState> back = decodeState(bytes);
+    QVERIFY2(back.value.has_value(), qPrintable(back.reason));
+    QCOMPARE(*back.value, state);
+
+    QJsonObject object = QJsonDocument::fromJson(bytes).object();
+    QCOMPARE(object.value(QStringLiteral("v")).toInt(), formatVersion);
+    object.remove(QStringLiteral("details"));
+    ExamState without = state;
+    without.details = {};
+    QCOMPARE(*decodeState(QJsonDocument(object).toJson()).value, without);
+    QVERIFY2(!encodeState(without).contains("details"), "no details, no field");
+}
+
+void MessageTest::badDetailsLeaveTheStateReadable_data()
+{
+    QTest::addColumn<QByteArray>("details");
+    QTest::newRow("not an object") << QByteArray("\"Finals\"");
+    QTest::newRow("a paper of 301 minutes")
+        << QByteArray(R"({"title":"F","papers":[{"title":"A","minutes":301}]})");
+    QTest::newRow("a paper of 0 minutes")
+        << QByteArray(R"({"papers":[{"title":"A","minutes":0}]})");
+    QTest::newRow("a paper's minutes not whole")
+        << QByteArray(R"({"papers":[{"title":"A","minutes":90.5}]})");
+    QTest::newRow("a paper without a title") << QByteArray(R"({"papers":[{"minutes":90}]})");
+    QTest::newRow("seven papers")
+        << QByteArray(R"({"papers":[{"title":"A","minutes":1},{"title":"B","minutes":1},)"
+                      R"({"title":"C","minutes":1},{"title":"D","minutes":1},{"title":"E","minutes":1},)"
+                      R"({"title":"F","minutes":1},{"title":"G","minutes":1}]})");
+    QTest::newRow("extra time 0 %") << QByteArray(R"({"extra":[0]})");
+    QTest::newRow("extra time twice") << QByteArray(R"({"extra":[25,25]})");
+    QTest::newRow("extra time as text") << QByteArray(R"({"extra":["25"]})");
+    QTest::newRow("a title of 81 characters")
+        << ("{\"title\":\"" + QByteArray(81, 't') + "\"}");
+    QTest::newRow("a control character in the centre") << QByteArray(R"({"centre":"a\u0007b"})");
+}
+
+// Details out of bounds are dropped whole; the run they came with is still followed.
+void MessageTest::badDetailsLeaveTheStateReadable()
+{
+    QFETCH(QByteArray, details);
+    QByteArray bytes = encodeState(running());
+    bytes.chop(1);
+    bytes += ",\"details\":" + details + "}";
+    const Decoded<ExamState> back = decodeState(bytes);
+    QVERIFY2(back.value.has_value(), qPrintable(back.reason));
+    QCOMPARE(*back.value, running());
+    QVERIFY(back.value->details.empty());
 }
 
 QTEST_GUILESS_MAIN(MessageTest)

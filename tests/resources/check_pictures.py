@@ -106,11 +106,18 @@ def check_desktop_entry(path):
         check(bool(d.get(f"{key}[zh_TW]")), f"desktop entry: no {key}[zh_TW]")
     # Each action the launcher offers has its section, a name and a command of the program.
     actions = [a for a in d.get("Actions", "").split(";") if a]
-    check(len(actions) == 3, f"desktop entry: actions {actions}, want one each for 10, 45 and 90 minutes")
+    check(len(actions) == 4 and actions[3] == "hall",
+          f"desktop entry: actions {actions}, want one each for 10, 45 and 90 minutes, then the hall view")
     for action in actions:
         section = f"Desktop Action {action}"
         a = entry[section] if entry.has_section(section) else {}
         check(bool(a.get("Name")), f"desktop entry: {section} has no name")
+        if action == "hall":
+            # The hall view's action names its key in both languages.
+            check("Ctrl+H" in a.get("Name", "") and "Ctrl+H" in a.get("Name[zh_TW]", ""),
+                  f"desktop entry: {section} does not name Ctrl+H in both languages")
+            check(a.get("Exec", "").split() == [APP, "--hall"], f"desktop entry: {section} Exec {a.get('Exec')!r}")
+            continue
         # The launcher in Traditional Chinese names the same minutes.
         minutes = re.findall(r"\d+", a.get("Name", ""))
         check(re.findall(r"\d+", a.get("Name[zh_TW]", "")) == minutes and bool(minutes),
