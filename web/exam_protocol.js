@@ -103,7 +103,54 @@ const ExamProtocol = (() => {
             if (state.msLeft < 0 || state.msLeft > state.minutes * 60000)
                 return { reason: `time left ${state.msLeft} ms outside the ${state.minutes} minutes set` };
         }
+        state.details = detailsFrom(object.details);
         return { value: state };
+    }
+
+    // The exam's details as the office sets them for the hall (title, centre,
+    // papers sat together, extra times), read tolerantly as the desktop rooms
+    // do: whatever breaks their limits leaves none, and the run is followed
+    // all the same.
+    const detailLimits = { text: 80, papers: 6, minMinutes: 1, maxMinutes: 300, extras: 4, minExtra: 1, maxExtra: 200 };
+    function detailsFrom(value) {
+        if (typeof value !== 'object' || value === null || Array.isArray(value)) return null;
+        const text = (t) => (t === undefined ? '' : typeof t === 'string' && t.length <= detailLimits.text ? t : null);
+        const title = text(value.title), centre = text(value.centre);
+        const papers = value.papers ?? [], extra = value.extra ?? [];
+        if (title === null || centre === null || !Array.isArray(papers) || !Array.isArray(extra) ||
+            papers.length > detailLimits.papers || extra.length > detailLimits.extras)
+            return null;
+        const read = papers.map((p) => ({ title: text(p?.title), minutes: p?.minutes }));
+        if (read.some((p) => p.title === null || !Number.isInteger(p.minutes) ||
+                p.minutes < detailLimits.minMinutes || p.minutes > detailLimits.maxMinutes) ||
+            extra.some((e) => !Number.isInteger(e) || e < detailLimits.minExtra || e > detailLimits.maxExtra) ||
+            new Set(extra).size !== extra.length)
+            return null;
+        if (!title && !centre && !read.length && !extra.length) return null;
+        return { title, centre, papers: read, extra };
+    }
+
+    // Each paper's finishes as office time, for a run that started (its
+    // exam seconds counting from) `startMs`: the standard one, then one per
+    // extra time, rounded up to the whole second as the hall view does.
+    function finishes(details, runMinutes, startMs) {
+        const papers = details.papers.length ? details.papers : [{ title: '', minutes: runMinutes }];
+        return papers.map((paper) => ({
+            title: paper.title,
+            minutes: paper.minutes,
+            at: [0, ...details.extra].map((percent) => ({
+                percent,
+                atMs: startMs + Math.ceil(paper.minutes * 60 * (100 + percent) / 100) * 1000,
+            })),
+        }));
+    }
+
+    // Where the run's exam seconds start, as office time: a paused run's
+    // start moves on with the time lost.
+    function runStartMs(state, officeNowMs) {
+        if (state.phase === 'running') return state.endsAt - state.minutes * 60000;
+        if (state.phase === 'paused') return officeNowMs + state.msLeft - state.minutes * 60000;
+        return null;
     }
 
     // The office's answer to a clock probe: {id, t1, t2, t3, lead}.
@@ -227,6 +274,7 @@ const ExamProtocol = (() => {
     return {
         formatVersion, maxMessageBytes, maxExactInteger, isLevel, topics, decodeState, decodeAnswer,
         encodeProbe, encodeStatus, ClockOffsetEstimator, shownAt, clockText, colours, soundsCrossing,
+        finishes, runStartMs,
     };
 })();
 

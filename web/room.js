@@ -101,9 +101,45 @@
             shownBefore = shown.phase === 'running' ? shown.counter : null;
             if (shown.nextChangeMs !== null) next = Math.min(next, shown.nextChangeMs - now);
         }
+        showDetails(now);
         showLink(now);
         tick = setTimeout(redraw, Math.max(0, next));
         return shows;
+    }
+
+    // The exam's details above the clock when the office sets them: the
+    // centre, the title, today's date and the time of day (the office's
+    // clock, as the run), and each paper's finishes as times of day, which a
+    // pause moves on. After the run's end they stay as they were last.
+    let runStart = null;   // office time the run's exam seconds count from
+    let detailsShown = '';
+    const timeOfDay = (ms, seconds) => new Date(ms).toLocaleTimeString([],
+        seconds ? { hour: '2-digit', minute: '2-digit', second: '2-digit' } : { hour: '2-digit', minute: '2-digit' });
+    function showDetails(now) {
+        const details = state?.details;
+        if ($('details').hidden !== !details) $('details').hidden = !details;
+        if (!details) return;
+        const officeNow = now + link.offsetMs();
+        runStart = P.runStartMs(state, officeNow) ?? (state.phase === 'set' ? null : runStart);
+        setText('centre', details.centre);
+        setText('title', details.title);
+        setText('today', `${new Date(officeNow).toLocaleDateString([], { weekday: 'long', year: 'numeric', month: 'long', day: 'numeric' })} · ${timeOfDay(officeNow, true)}`);
+        const rows = runStart === null ? [] : [['Start', timeOfDay(runStart, false)],
+            ...P.finishes(details, state.minutes, runStart).map((paper) => [
+                paper.title || 'Finish',
+                ...paper.at.map((f) => (f.percent ? `+${f.percent} %: ` : '') + timeOfDay(f.atMs, false))])];
+        const key = JSON.stringify(rows);
+        if (key === detailsShown) return;
+        detailsShown = key;
+        const table = $('finishes');
+        table.replaceChildren();
+        for (const [name, ...times] of rows) {
+            const row = table.insertRow();
+            const head = document.createElement('th');
+            head.textContent = name;
+            row.append(head);
+            for (const time of times) row.insertCell().textContent = time;
+        }
     }
 
     const clockTime = (date) => `${String(date.getHours()).padStart(2, '0')}:${String(date.getMinutes()).padStart(2, '0')}`;

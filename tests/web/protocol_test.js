@@ -32,8 +32,45 @@ test('a good state is read with every field', () => {
         assert.deepEqual(value, {
             phase: message.state, minutes: message.minutes, seq: message.seq, sentAt: message.sentAt,
             endsAt: message.endsAt ?? 0, msLeft: message.msLeft ?? 0, lead: message.lead ?? 0,
-            takeover: message.takeover ?? false }, name);
+            takeover: message.takeover ?? false, details: null }, name);
     }
+});
+
+test('the exam\'s details are read as the desktop rooms read them; bad ones leave none, the run followed', () => {
+    const good = { title: 'Mathematics', centre: '12345', papers: [{ title: 'Paper 1', minutes: 90 }, { title: 'Paper 2', minutes: 105 }], extra: [25, 50] };
+    assert.deepEqual(P.decodeState(with_('details', good)).value.details, good);
+    assert.deepEqual(P.decodeState(with_('details', { title: 'Only a title' })).value.details,
+        { title: 'Only a title', centre: '', papers: [], extra: [] });
+    const rows = [
+        ['seven papers', { papers: Array.from({ length: 7 }, () => ({ title: 'P', minutes: 10 })) }],
+        ['a paper of 301 minutes', { papers: [{ title: 'P', minutes: 301 }] }],
+        ['a paper of 1.5 minutes', { papers: [{ title: 'P', minutes: 1.5 }] }],
+        ['a title of 81 characters', { title: 'x'.repeat(81) }],
+        ['a title that is a number', { title: 7 }],
+        ['extra time 0 %', { extra: [0] }],
+        ['the same extra time twice', { extra: [25, 25] }],
+        ['five extra times', { extra: [10, 20, 30, 40, 50] }],
+        ['a list for details', [1, 2]],
+        ['nothing in them', {}],
+    ];
+    for (const [name, details] of rows) {
+        const { value, reason } = P.decodeState(with_('details', details));
+        assert.ok(value, `${name}: the run refused (${reason})`);
+        assert.equal(value.details, null, name);
+    }
+});
+
+test('each paper\'s finishes from the run\'s start; a pause moves the start on', () => {
+    const details = { title: '', centre: '', papers: [{ title: 'Paper 1', minutes: 90 }, { title: 'Paper 2', minutes: 105 }], extra: [25] };
+    const start = now - 600000;
+    assert.deepEqual(P.finishes(details, 105, start).map((p) => [p.title, p.at.map((f) => [f.percent, (f.atMs - start) / 1000])]),
+        [['Paper 1', [[0, 5400], [25, 6750]]], ['Paper 2', [[0, 6300], [25, 7875]]]]);
+    // Rounded up to the whole second: 7 minutes with 33 % is 558.6 s.
+    assert.equal(P.finishes({ papers: [], extra: [33] }, 7, 0)[0].at[1].atMs, 559000);
+    assert.equal(P.runStartMs({ phase: 'running', minutes: 105, endsAt: now + 95 * 60000 }, now), now - 10 * 60000);
+    const paused = { phase: 'paused', minutes: 105, msLeft: 95 * 60000 };
+    assert.equal(P.runStartMs(paused, now + 7 * 60000) - P.runStartMs(paused, now), 7 * 60000, 'seven minutes paused');
+    assert.equal(P.runStartMs({ phase: 'set', minutes: 30 }, now), null);
 });
 
 test('a bad state is refused with its reason', () => {
