@@ -113,8 +113,9 @@
     // pause moves on. After the run's end they stay as they were last.
     let runStart = null;   // office time the run's exam seconds count from
     let detailsShown = '';
-    const timeOfDay = (ms, seconds) => new Date(ms).toLocaleTimeString([],
-        seconds ? { hour: '2-digit', minute: '2-digit', second: '2-digit' } : { hour: '2-digit', minute: '2-digit' });
+    // To the second, as the hall view writes them: a run started at 09:00:40
+    // ends at 10:30:40, not at 10:30.
+    const timeOfDay = (ms) => new Date(ms).toLocaleTimeString([], { hour: '2-digit', minute: '2-digit', second: '2-digit' });
     function showDetails(now) {
         const details = state?.details;
         if ($('details').hidden !== !details) $('details').hidden = !details;
@@ -123,11 +124,11 @@
         runStart = P.runStartMs(state, officeNow) ?? (state.phase === 'set' ? null : runStart);
         setText('centre', details.centre);
         setText('title', details.title);
-        setText('today', `${new Date(officeNow).toLocaleDateString([], { weekday: 'long', year: 'numeric', month: 'long', day: 'numeric' })} · ${timeOfDay(officeNow, true)}`);
-        const rows = runStart === null ? [] : [['Start', timeOfDay(runStart, false)],
+        setText('today', `${new Date(officeNow).toLocaleDateString([], { weekday: 'long', year: 'numeric', month: 'long', day: 'numeric' })} · ${timeOfDay(officeNow)}`);
+        const rows = runStart === null ? [] : [['Start', timeOfDay(runStart)],
             ...P.finishes(details, state.minutes, runStart).map((paper) => [
                 paper.title || 'Finish',
-                ...paper.at.map((f) => (f.percent ? `+${f.percent} %: ` : '') + timeOfDay(f.atMs, false))])];
+                ...paper.at.map((f) => (f.percent ? `+${f.percent} %: ` : '') + timeOfDay(f.atMs))])];
         const key = JSON.stringify(rows);
         if (key === detailsShown) return;
         detailsShown = key;

@@ -29,7 +29,7 @@ runCase(async ({ office, browser, address }) => {
         rows: [...document.getElementById('finishes').rows].map((r) => [...r.cells].map((c) => c.textContent)),
     })`);
     // The times as this browser writes them, in its own locale.
-    const hhmm = (ms) => page.eval(`new Date(${ms}).toLocaleTimeString([], { hour: '2-digit', minute: '2-digit' })`);
+    const hhmm = (ms) => page.eval(`new Date(${ms}).toLocaleTimeString([], { hour: '2-digit', minute: '2-digit', second: '2-digit' })`);
     const expected = async (start) => [['Start', await hhmm(start)],
         ['Paper 1', await hhmm(start + 5400000), `+25 %: ${await hhmm(start + 6750000)}`],
         ['Paper 2', await hhmm(start + 6300000), `+25 %: ${await hhmm(start + 7875000)}`]];
@@ -49,7 +49,7 @@ runCase(async ({ office, browser, address }) => {
     await page.waitShown('the pause', 5000, (s) => s.label.endsWith(' paused'));
     const pausedStart = office.now() + msLeft - 105 * 60000;
     const paused = (await read()).rows;
-    // The minute may turn between the two readings.
+    // The second may turn between the two readings.
     const either = [await expected(pausedStart), await expected(pausedStart + 1000)];
     assert.ok(either.some((rows) => JSON.stringify(rows) === JSON.stringify(paused)), `paused: ${JSON.stringify(paused)}`);
     log(`paused: ${JSON.stringify(paused)}`);
