@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The hall view as a native Wayland client on weston's headless backend, read
-# from the compositor's screenshots: `--hall --minutes 45 --start` covers the
+# The hall view as a native Wayland client on weston's headless backend (or
+# GNOME's mutter: WL_COMPOSITOR=mutter), read from the compositor's
+# screenshots: `--hall --minutes 45 --start` covers the
 # whole output in the hall's dark, with light digits across its middle, and
 # the digits change as the run counts.
 source "$(dirname "$0")/../e2e/harness.sh"
@@ -30,7 +31,7 @@ middle_of_output() {
         -depth 8 rgb:- | md5sum
 }
 
-wl_start_weston headless
+if [ "${WL_COMPOSITOR:-weston}" = mutter ]; then wl_start_mutter; else wl_start_weston headless; fi
 wl_start_program --hall --minutes 45 --start
 E2E_READER=wl_read_hall e2e_wait_for 60 cover=yes digits=light
 e2e_log "hall view: $READING"
