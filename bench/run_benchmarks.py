@@ -40,11 +40,12 @@ def window_origin():
 class Xvfb:
     """A virtual screen of its own, black (-br) so a first frame stands out."""
 
-    def __init__(self):
+    def __init__(self, size=None):
+        width, height = size or SCREEN
         read_end, write_end = os.pipe()
         self.process = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-             f"{SCREEN[0]}x{SCREEN[1]}x24", "-nolisten", "tcp", "-br", "-noreset"],
+             f"{width}x{height}x24", "-nolisten", "tcp", "-br", "-noreset"],
             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         number = b""
@@ -292,20 +293,7 @@ class HallScreen(Xvfb):
     """A virtual screen of the hall's size, otherwise as Xvfb's."""
 
     def __init__(self):
-        read_end, write_end = os.pipe()
-        self.process = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-             f"{HALL_SCREEN[0]}x{HALL_SCREEN[1]}x24", "-nolisten", "tcp", "-br", "-noreset"],
-            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        number = b""
-        while not number.endswith(b"\n"):
-            chunk = os.read(read_end, 16)
-            if not chunk:
-                raise RuntimeError("Xvfb did not start")
-            number += chunk
-        os.close(read_end)
-        self.display = ":" + number.decode().strip()
+        super().__init__(HALL_SCREEN)
 
 
 def start_hall(build, screen):

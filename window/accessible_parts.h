@@ -5,6 +5,7 @@
 // labels kept out of the tree, and the live region that carries announcements.
 
 #include <QAccessibleInterface>
+#include <QAccessibleWidget>
 #include <QPointer>
 #include <QWidget>
 
@@ -40,6 +41,28 @@ public:
 private:
     QPointer<QWidget> m_clock;
     QString m_text;
+};
+
+// The element of a widget whose one child is its live region (a widget with
+// `liveRegion()`, the notification that carries its announcements), as a
+// screen reader finds it below the element it speaks for.
+template <typename Speaking>
+class WithLiveRegion : public QAccessibleWidget {
+public:
+    WithLiveRegion(Speaking* widget, QAccessible::Role role) : QAccessibleWidget(widget, role) {}
+
+    int childCount() const override { return live() ? 1 : 0; }
+    QAccessibleInterface* child(int index) const override { return index == 0 ? live() : nullptr; }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        return child && child == live() ? 0 : -1;
+    }
+
+protected:
+    const Speaking* speaking() const { return static_cast<const Speaking*>(widget()); }
+
+private:
+    QAccessibleInterface* live() const { return speaking()->liveRegion(); }
 };
 
 }  // namespace accessibility

@@ -199,6 +199,12 @@ QString ExamOptions::missingValue(const QString& parserError) const
         {&m_user, QCoreApplication::translate("command line", "the broker account's name")},
         {&m_passwordFile, QCoreApplication::translate("command line", "a file")},
         {&m_caFile, QCoreApplication::translate("command line", "a file")}};
+    return missingValueOf(parserError, accepted);
+}
+
+QString missingValueOf(const QString& parserError,
+                       const QList<std::pair<const QCommandLineOption*, QString>>& accepted)
+{
     for (const auto& [option, what] : accepted) {
         const QString name = QStringLiteral("--") + option->names().constFirst();
         // Qt's message quotes the option in the user's language ('--lead' in

@@ -9,11 +9,18 @@
 #include <QCommandLineOption>
 #include <QList>
 #include <QString>
+#include <utility>
 
 #include "link_options.h"
 #include "topics.h"
 
 class QCommandLineParser;
+
+// For the parser's "missing value" error: "--lead needs a value: an exam
+// name" when the error names one of the options `accepted` lists with what
+// each takes; empty when it names none of them.
+QString missingValueOf(const QString& parserError,
+                       const QList<std::pair<const QCommandLineOption*, QString>>& accepted);
 
 // The platform's exams settings file: on Linux
 // ~/.config/talvenor-countdown/exams.conf.

@@ -1,6 +1,5 @@
 #include "hall_digits.h"
 
-#include <QAccessibleWidget>
 #include <QFontMetricsF>
 #include <QPaintEvent>
 #include <QPainter>
@@ -17,29 +16,13 @@ constexpr int outlinePixels = 200;
 constexpr double sideMargin = 0.02;  // of the box's width, left and right
 constexpr double endMargin = 0.04;   // of its height, above and below
 
-class DigitsElement : public QAccessibleWidget {
-public:
-    explicit DigitsElement(HallDigits* digits) : QAccessibleWidget(digits, QAccessible::StaticText) {}
-
-    int childCount() const override { return live() ? 1 : 0; }
-    QAccessibleInterface* child(int index) const override { return index == 0 ? live() : nullptr; }
-    int indexOfChild(const QAccessibleInterface* child) const override
-    {
-        return child && child == live() ? 0 : -1;
-    }
-
-private:
-    QAccessibleInterface* live() const
-    {
-        return static_cast<const HallDigits*>(widget())->liveRegion();
-    }
-};
+using DigitsElement = accessibility::WithLiveRegion<HallDigits>;
 
 QAccessibleInterface* digitsFactory(const QString& className, QObject* object)
 {
     if (className != u"HallDigits" || !object || !object->isWidgetType())
         return nullptr;
-    return new DigitsElement(static_cast<HallDigits*>(object));
+    return new DigitsElement(static_cast<HallDigits*>(object), QAccessible::StaticText);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <QRegularExpression>
 #include <QSettings>
 
+#include "exam_options.h"
+
 namespace {
 
 QString paperAccepted()
@@ -107,15 +109,7 @@ QString HallOptions::missingValue(const QString& parserError) const
         {&m_centre, textAccepted()},
         {&m_paper, paperAccepted()},
         {&m_extraTime, percentAccepted()}};
-    for (const auto& [option, what] : accepted) {
-        const QString name = QStringLiteral("--") + option->names().constFirst();
-        const QRegularExpression named(QStringLiteral("(^|[^\\w-])") +
-                                       QRegularExpression::escape(name) +
-                                       QStringLiteral("($|[^\\w-])"));
-        if (parserError.contains(named))
-            return QCoreApplication::translate("command line", "%1 needs a value: %2").arg(name, what);
-    }
-    return {};
+    return missingValueOf(parserError, accepted);
 }
 
 QString HallOptions::read(const QCommandLineParser& parser, bool readSettings, HallChoice& choice) const

@@ -1,6 +1,5 @@
 #include "link_notice_widget.h"
 
-#include <QAccessibleWidget>
 #include <QFontMetrics>
 #include <QLocale>
 #include <QPainter>
@@ -21,33 +20,17 @@ const QColor attention(0x8b, 0x5a, 0x00);
 
 // The line as a status bar, whose name is what it shows; its one child is
 // the notification that carries the announcements.
-class NoticeElement : public QAccessibleWidget {
+class NoticeElement : public accessibility::WithLiveRegion<LinkNotice> {
 public:
-    explicit NoticeElement(LinkNotice* notice) : QAccessibleWidget(notice, QAccessible::StatusBar)
-    {
-    }
+    explicit NoticeElement(LinkNotice* notice) : WithLiveRegion(notice, QAccessible::StatusBar) {}
 
     QString text(QAccessible::Text t) const override
     {
-        const auto* notice = static_cast<const LinkNotice*>(widget());
         if (t == QAccessible::Name)
-            return notice->notice().text;
+            return speaking()->notice().text;
         if (t == QAccessible::Description)
-            return notice->detail();
+            return speaking()->detail();
         return QAccessibleWidget::text(t);
-    }
-
-    int childCount() const override { return live() ? 1 : 0; }
-    QAccessibleInterface* child(int index) const override { return index == 0 ? live() : nullptr; }
-    int indexOfChild(const QAccessibleInterface* child) const override
-    {
-        return child && child == live() ? 0 : -1;
-    }
-
-private:
-    QAccessibleInterface* live() const
-    {
-        return static_cast<const LinkNotice*>(widget())->liveRegion();
     }
 };
 
