@@ -246,12 +246,26 @@
     });
 
     // The screen kept on while the page is shown; a hidden page loses the
-    // lock, and takes it again when shown.
+    // lock, and takes it again when shown. Without the Wake Lock API (a page
+    // from plain http, an older browser), a silent video played in a loop
+    // keeps it on (NoSleep.js); a browser may play it only once someone has
+    // tapped the page, so the page tries again then.
     let wakeLock = null;
+    let video = null;
     async function holdScreen() {
-        if (!window.isSecureContext || !('wakeLock' in navigator))
-            return note('screen', 'This browser cannot keep the screen on for this page (it needs https): ' +
-                "turn the device's screen sleep off.");
+        if (!window.isSecureContext || !('wakeLock' in navigator)) {
+            if (typeof NoSleep !== 'function') return note('screen', cannotHoldScreen);
+            video ??= new NoSleep();
+            if (video.noSleepVideo) video.noSleepVideo.muted = true;  // a muted video may play unasked
+            if (video.isEnabled || document.visibilityState !== 'visible') return;
+            try {
+                await video.enable();
+                note('screen', null);
+            } catch {
+                note('screen', cannotHoldScreen);
+            }
+            return;
+        }
         if (document.visibilityState !== 'visible' || (wakeLock && !wakeLock.released)) return;
         try {
             wakeLock = await navigator.wakeLock.request('screen');
@@ -260,6 +274,9 @@
             note('screen', `The screen may go to sleep (${error.message}): turn the device's screen sleep off.`);
         }
     }
+
+    const cannotHoldScreen = 'This browser cannot keep the screen on for this page (it needs https): ' +
+        "turn the device's screen sleep off.";
 
     const notes = new Map();
     function note(key, text) {
@@ -286,7 +303,12 @@
             tone.stop(start + 0.35);
         }
     }
-    for (const kind of ['pointerdown', 'keydown']) document.addEventListener(kind, unlockSound);
+    for (const kind of ['pointerdown', 'keydown']) {
+        document.addEventListener(kind, () => {
+            unlockSound();
+            holdScreen();
+        });
+    }
     note('sound', 'No sound until someone clicks or taps this page.');
 
     document.addEventListener('visibilitychange', () => {

@@ -28,6 +28,7 @@ EXPECTED = {
     "web/room.html", "web/room.css", "web/room.js", "web/room_link.js", "web/exam_protocol.js",
     "web/vendor/mqtt/mqtt.min.js", "web/vendor/mqtt/LICENSE.md", "web/vendor/mqtt/NOTICES.txt",
     "web/vendor/mqtt/README.md",
+    "web/vendor/nosleep/NoSleep.min.js", "web/vendor/nosleep/LICENSE", "web/vendor/nosleep/README.md",
 }
 EXAM_LINK = {
     "mosquitto.dll", "libssl-3-x64.dll", "libcrypto-3-x64.dll",

@@ -70,10 +70,11 @@ class Browser {
     }
 
     // A new window (or a tab in the last window: `newTab`) at `url`,
-    // `width` x `height` CSS pixels; `clockShiftMs`
+    // `width` x `height` CSS pixels; `before`: a script run before the
+    // page's own (a browser without some API); `clockShiftMs`
     // moves this tab's Date (a device whose clock is off), set before the
     // page's first script runs.
-    async open(url, { width = 1920, height = 1080, scale = 1, mobile = false, clockShiftMs = 0, newTab = false } = {}) {
+    async open(url, { width = 1920, height = 1080, scale = 1, mobile = false, clockShiftMs = 0, newTab = false, before = '' } = {}) {
         // A window each: a tab behind another is hidden, and its timers slowed.
         this.control ??= await CDP({ target: (await CDP.Version({ port: this.port })).webSocketDebuggerUrl });
         const { targetId } = await this.control.Target.createTarget({ url: 'about:blank', newWindow: !newTab });
@@ -100,6 +101,7 @@ class Browser {
                 }, delay);
             };
         })();` });
+        if (before) await client.Page.addScriptToEvaluateOnNewDocument({ source: before });
         if (clockShiftMs)
             await client.Page.addScriptToEvaluateOnNewDocument({ source: `(() => {
                 const shift = ${clockShiftMs}, RealDate = Date;
