@@ -110,7 +110,12 @@ void Countdown::adoptRun(double endSeconds)
     const bool live = m_runState == RunState::Running || m_runState == RunState::Paused;
     if (m_runState == RunState::Ended && counter == 0)
         return;
-    if (!live || std::abs(counter - m_state.Counter) > 1) {
+    // A running room behind the run (its clock stepped on, it slept, a new
+    // offset brought the end nearer) counts the seconds it missed one per
+    // poll, through the 15- and 5-minute marks and the end, ringing them as
+    // a single timer does after a sleep; a jump would pass them in silence.
+    const bool catchesUp = m_runState == RunState::Running && counter < m_state.Counter;
+    if (!catchesUp && (!live || std::abs(counter - m_state.Counter) > 1)) {
         if (counter == 0) {
             jumpTo(0);
             m_host.timGO().setEnabled(false);

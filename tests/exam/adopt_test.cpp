@@ -138,6 +138,25 @@ TEST(AdoptTest, SameRunAgainNeitherJumpsNorSounds)
     EXPECT_EQ(room.host.shownValue(), static_cast<int>(std::ceil(end - room.host.wallClockSeconds())));
 }
 
+// A running room whose clock stepped on past two marks (the room's clock
+// set, the PC woken from sleep) hears the run again, say after a new offset,
+// before its poll has counted the seconds it missed: it counts them through
+// and rings both marks, as a single timer does, instead of jumping past them.
+TEST(AdoptTest, RunningRoomBehindTheRunRingsTheMarksItCatchesUpThrough)
+{
+    Timer room;
+    const double end = room.host.wallClockSeconds() + 905.5;
+    room.engine.adoptRun(end);
+    room.host.advance(2'000);
+    room.host.soundsAtMs.clear();
+    room.host.jumpWallClock(607.0);  // 298 s left, the poll not yet run
+    room.engine.adoptRun(end);
+    room.host.advance(10'000);  // a second a poll: 607 of them
+    EXPECT_EQ(room.host.soundsAtMs.size(), 2u);  // 900 and 300
+    EXPECT_EQ(room.host.shownValue(), static_cast<int>(std::ceil(end - room.host.wallClockSeconds())));
+    EXPECT_EQ(room.host.fontColour[countdown::ClockLabel::second1], countdown::yellow);
+}
+
 TEST(AdoptTest, PauseStandsStillAndTheRunGoesOnFromIt)
 {
     Timer room;
