@@ -496,7 +496,8 @@ def main():
     parser.add_argument("--quick", action="store_true")
     parser.add_argument("--markdown", type=Path)
     parser.add_argument("--only",
-                        help="comma-separated: engine,steps,loaded,cpu,memory,startup,exam,crowd")
+                        help="comma-separated: engine,steps,loaded,cpu,memory,startup,exam,crowd,page; "
+                             "timeline (not among all: root and perf)")
     parser.add_argument("--followers", type=int, default=50,
                         help="rooms following the lead in the exam part (bench/exam_bench.py)")
     parser.add_argument("--rooms", type=int, default=500,
@@ -523,6 +524,9 @@ def main():
         report_memory(report, build, 10)
     if "startup" in parts:
         report_startup(report, build, 3 if args.quick else 9)
+    if "timeline" in parts:  # asked for by name only: it needs root and perf
+        import startup_timeline
+        startup_timeline.report_timeline(report, build, 3 if args.quick else 9)
     if "exam" in parts:
         import exam_bench  # it takes its helpers from this file
         exam_bench.report_exam(report, build, args.followers, args.quick)

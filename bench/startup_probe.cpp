@@ -8,10 +8,13 @@
 // root sees it. FRAME: the first time the row of WIDTH pixels at (X, Y)
 // holds at least MIN_BLUE pure blue and MIN_WHITE pure white pixels. Then it
 // ends the program. The screen must start out otherwise (Xvfb -br: black).
+// Before the map it only waits for the server's events, so that watching
+// takes nothing from the program or the server while the program starts.
 // Exit status 1 if no frame came within 10 s.
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -60,16 +63,25 @@ int main(int argc, char* argv[])
     const auto since = [started](Clock::time_point at) {
         return std::chrono::duration<double, std::milli>(at - started).count();
     };
+    // Until the window is mapped nothing of it can be on the screen: wait for
+    // the map without asking the server for anything, so the probe takes no
+    // time from the X server or the program while the program starts.
+    double mappedMs = -1;
+    const int connection = ConnectionNumber(display);
+    while (mappedMs < 0 && Clock::now() - started < std::chrono::seconds(10)) {
+        if (XPending(display) == 0) {
+            pollfd readable{connection, POLLIN, 0};
+            poll(&readable, 1, 100);
+            continue;
+        }
+        XEvent event;
+        XNextEvent(display, &event);
+        if (event.type == MapNotify)
+            mappedMs = since(Clock::now());
+    }
     bool seen = false;
     double ms = 0;
-    double mappedMs = -1;
-    while (!seen && Clock::now() - started < std::chrono::seconds(10)) {
-        while (mappedMs < 0 && XPending(display) > 0) {
-            XEvent event;
-            XNextEvent(display, &event);
-            if (event.type == MapNotify)
-                mappedMs = since(Clock::now());
-        }
+    while (mappedMs >= 0 && !seen && Clock::now() - started < std::chrono::seconds(10)) {
         XImage* row = XGetImage(display, root, x, y, width, 1, AllPlanes, ZPixmap);
         const auto at = Clock::now();
         if (row != nullptr) {
