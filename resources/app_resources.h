@@ -7,9 +7,9 @@
 // The pictures and the font compiled into the program (target `resources`).
 namespace app_resources {
 
-// Starts decoding the logo and the icon's images on second threads, for the
-// first logoImage() and applicationIcon() to take: the window is built
-// meanwhile. Call from the GUI thread once the application exists.
+// Starts decoding the logo on a second thread, for the first logoImage() to
+// take: the window is built and shown meanwhile. Call from the GUI thread
+// once the application exists.
 void decodeAhead();
 
 // The maker's logo: 580 x 689, 24-bit, on pure white.
@@ -25,7 +25,8 @@ inline constexpr const char* icon256Path = ":/resources/icon-256.png";
 
 // The application icon with every size drawn for it (16, 24, 32, 48 and
 // 256 px), so small sizes use their own crisp images instead of a reduction.
-// Built from PNGs, so it needs no image format plugin.
+// Read from PNGs, so it needs no image format plugin, each time a size is
+// asked for: nothing of it stays in memory.
 QIcon applicationIcon();
 
 // The banner's face where DFKai-SB is missing: the glyphs of AR PL UKai TW

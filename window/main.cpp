@@ -58,7 +58,7 @@ int main(int argc, char* argv[])
         Form9.setExamDetails(command.details);
     const std::unique_ptr<ExamStart> exam =
         command.link.active() ? startExam(command.link, Form9) : nullptr;
-    QApplication::setWindowIcon(app_resources::applicationIcon());
+    afterFirstFrame([] { QApplication::setWindowIcon(app_resources::applicationIcon()); });
     if (command.hall)
         Form9.showHallView();
     else if (command.fullScreen)

@@ -1,6 +1,7 @@
 #include "start_up.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 
 #include <cstring>
 
@@ -69,6 +70,37 @@ bool platformGiven(const QStringList& typed)
             return true;
     return false;
 }
+
+// Watches the application's events for the first paint. A paint and the
+// hand-over of its pixels happen in one go, so work posted from the first
+// paint event runs after the first frame.
+class FirstFrameWatch : public QObject {
+public:
+    FirstFrameWatch(std::function<void()> work, QObject* application)
+        : QObject(application), m_work(std::move(work))
+    {
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && !m_posted) {
+            m_posted = true;
+            QCoreApplication::instance()->removeEventFilter(this);
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    m_work();
+                    deleteLater();
+                },
+                Qt::QueuedConnection);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_work;
+    bool m_posted = false;
+};
 
 bool helpOrVersion(const QStringList& arguments)
 {
@@ -139,4 +171,10 @@ int printAnswer(const CommandLine& command)
 {
     platform::writeConsoleText(command.exitCode == 0 ? stdout : stderr, command.output);
     return command.exitCode;
+}
+
+void afterFirstFrame(std::function<void()> work)
+{
+    QCoreApplication* application = QCoreApplication::instance();
+    application->installEventFilter(new FirstFrameWatch(std::move(work), application));
 }

@@ -5,6 +5,7 @@
 // choice would end in an abort.
 
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -34,3 +35,8 @@ QtArguments keepOwnTitleFromQt(int argc, char* argv[]);
 // Prints the answer of a command line that ends the program (stdout for
 // --help and --version, stderr for a bad one) and returns its exit status.
 int printAnswer(const CommandLine& command);
+
+// Runs `work` once, just after the first frame of the program's first window
+// has been painted and handed to the display: what that frame does not show
+// (the window's icon) waits for it, so the window comes up sooner.
+void afterFirstFrame(std::function<void()> work);
