@@ -21,8 +21,7 @@ QSize fitPicture(QSize picture, QSize box)
 }
 
 Picture::Picture(std::function<QImage()> source, const QString& hint, QWidget* parent)
-    : QWidget(parent), m_source(std::move(source)), m_image(m_source()), m_sourceSize(m_image.size()),
-      m_hint(hint)
+    : QWidget(parent), m_source(std::move(source)), m_hint(hint)
 {
     setMouseTracking(true);
     m_hintTimer.setSingleShot(true);
@@ -30,9 +29,19 @@ Picture::Picture(std::function<QImage()> source, const QString& hint, QWidget* p
     connect(&m_hintTimer, &QTimer::timeout, this, &Picture::showHint);
 }
 
+QSize Picture::sourceSize() const
+{
+    if (!m_sourceSize.isValid()) {
+        m_image = m_source();
+        m_sourceSize = m_image.size();
+    }
+    return m_sourceSize;
+}
+
 // The decoded source, or the source decoded again where it was let go.
 QImage Picture::sourceImage() const
 {
+    sourceSize();
     return m_image.isNull() ? m_source() : m_image;
 }
 

@@ -17,14 +17,16 @@ QSize fitPicture(QSize picture, QSize box);
 // decodes, so it stays sharp at any size.
 //
 // Only the picture as drawn is kept: the source (580 x 689, 1.6 MB decoded,
-// for a 63 x 76 picture) is decoded once at start-up, let go once the picture
-// is drawn, and decoded again when the size or the pixel ratio changes.
+// for a 63 x 76 picture) is taken from `source` when first needed (at the
+// latest, the first drawing), so start-up can decode it meanwhile; it is let
+// go once the picture is drawn, and decoded again when the size or the pixel
+// ratio changes.
 class Picture : public QWidget {
     Q_OBJECT
 public:
     Picture(std::function<QImage()> source, const QString& hint, QWidget* parent);
 
-    QSize drawnSize() const { return fitPicture(m_sourceSize, size()); }
+    QSize drawnSize() const { return fitPicture(sourceSize(), size()); }
     // The picture as drawn at the given device pixel ratio.
     QImage rendered(qreal devicePixelRatio) const;
     QString hint() const { return m_hint; }
@@ -45,10 +47,11 @@ protected:
 private:
     void showHint();
     QImage sourceImage() const;
+    QSize sourceSize() const;
 
     std::function<QImage()> m_source;
     mutable QImage m_image;  // the decoded source until the picture is drawn
-    QSize m_sourceSize;
+    mutable QSize m_sourceSize;  // invalid until the source is first taken
     QString m_hint;
     QTimer m_hintTimer;
     mutable QImage m_cache;
