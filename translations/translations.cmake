@@ -35,5 +35,6 @@ if(WIN32)
     endforeach()
 endif()
 
+# Uncompressed: a translator reads its file in place instead of unpacking a copy.
 qt_add_resources(window talvenor_translations PREFIX /i18n BASE ${CMAKE_CURRENT_BINARY_DIR}
-                 FILES ${qm_files})
+                 OPTIONS --no-compress FILES ${qm_files})
