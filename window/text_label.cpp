@@ -8,6 +8,49 @@
 #include "shape.h"
 #include "x11_settle.h"
 
+#include <QRegion>
+#include <algorithm>
+
+namespace {
+
+// The part of a label's picture that is not its backdrop, with its place in
+// the picture as the image's offset: a digit leaves rows above and below it
+// bare, and only the ink needs keeping. The part's edges fall on whole
+// logical pixels, so it is drawn back exactly where it was; at a fractional
+// pixel ratio the picture is kept whole.
+QImage inkPart(const QImage& picture, QRgb backdrop)
+{
+    const qreal ratio = picture.devicePixelRatio();
+    const int step = int(ratio);
+    if (step != ratio)
+        return picture;
+    int top = picture.height(), bottom = -1, left = picture.width(), right = -1;
+    for (int y = 0; y < picture.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+        for (int x = 0; x < picture.width(); ++x) {
+            if (line[x] != backdrop) {
+                top = std::min(top, y);
+                bottom = y;
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+    }
+    if (bottom < 0)
+        top = bottom = left = right = 0;  // nothing drawn: one pixel of backdrop
+    // Out to whole logical pixels.
+    top -= top % step;
+    left -= left % step;
+    bottom += step - 1 - bottom % step;
+    right += step - 1 - right % step;
+    QImage ink = picture.copy(QRect(QPoint(left, top), QPoint(right, bottom)));
+    ink.setDevicePixelRatio(ratio);
+    ink.setOffset(QPoint(left, top) / step);
+    return ink;
+}
+
+}  // namespace
+
 TextLabel::TextLabel(const QString& text, const QFont& font, const QColor& colour, QWidget* parent)
     : QWidget(parent), m_text(text), m_colour(colour)
 {
@@ -144,9 +187,13 @@ void TextLabel::paintEvent(QPaintEvent* event)
         QPainter onPicture(&picture);
         drawText(onPicture);
         onPicture.end();
+        picture = inkPart(picture, backdrop->rgb());
         PictureStore::shared().add(std::move(key), picture);
     }
-    painter.drawImage(QPoint(0, 0), picture);
+    const QRect ink(picture.offset(), picture.deviceIndependentSize().toSize());
+    for (const QRect& bare : QRegion(rect()).subtracted(ink))
+        painter.fillRect(bare, *backdrop);
+    painter.drawImage(ink.topLeft(), picture);
     settleWindowSoon(window());
 }
 
