@@ -12,4 +12,10 @@ namespace platform {
 // or the system has no way to take it.
 void announceToScreenReaders(std::uintptr_t window, std::u16string_view text);
 
+// Where the screen readers are reached over the session bus, starts
+// connecting to it on a second thread: Qt connects to it, and waits for it,
+// at the window's first accessible change, which then finds it made. Call
+// once the application exists; does nothing elsewhere.
+void connectForScreenReadersAhead();
+
 }  // namespace platform

@@ -98,4 +98,7 @@ void announceToScreenReaders(std::uintptr_t window, std::u16string_view text)
     provider->Release();
 }
 
+// UI Automation needs no connection made ahead.
+void connectForScreenReadersAhead() {}
+
 }  // namespace platform

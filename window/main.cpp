@@ -2,6 +2,7 @@
 #include <QScreen>
 
 #include "platform/fonts.h"
+#include "platform/screen_reader.h"
 #include "app_resources.h"
 #include "command_line.h"
 #include "start_up.h"
@@ -36,6 +37,7 @@ int main(int argc, char* argv[])
     const QStringList arguments = programArguments(argc, argv);
     QtArguments qtArguments = keepOwnTitleFromQt(argc, argv);
     QApplication Application(qtArguments.argc, qtArguments.argv.data());
+    platform::connectForScreenReadersAhead();
 
     // Once the application took its own options (-platform, -display ...)
     // and knows the screens, which --screen names; before anything is drawn.
@@ -58,7 +60,13 @@ int main(int argc, char* argv[])
         Form9.setExamDetails(command.details);
     const std::unique_ptr<ExamStart> exam =
         command.link.active() ? startExam(command.link, Form9) : nullptr;
+#ifdef Q_OS_WIN
+    // Set before the window shows, as its tests under Wine expect; the
+    // Windows program's start-up is not measured step by step.
+    QApplication::setWindowIcon(app_resources::applicationIcon());
+#else
     afterFirstFrame([] { QApplication::setWindowIcon(app_resources::applicationIcon()); });
+#endif
     if (command.hall)
         Form9.showHallView();
     else if (command.fullScreen)
