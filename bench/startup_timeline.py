@@ -348,7 +348,7 @@ def median_cell(values, digits=1):
 
 def report_timeline(report, build, runs):
     if os.geteuid() != 0 or not shutil.which("perf"):
-        print("timeline: needs root and perf (uprobes); skipped")
+        print("timeline: needs root and perf (uprobes; Debian's linux-perf); skipped")
         return
     x, y = window_origin()
     probe_row = [str(x), str(y + 150), str(WINDOW[0]), "6", "100"]
