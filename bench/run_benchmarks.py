@@ -410,20 +410,27 @@ def report_memory(report, build, seconds):
     report.row("private (USS)", fmt(uss, 1), fmt(ref_uss, 1))
 
 
-def report_startup(report, build, runs):
-    """Interleaved launches of the timer and the reference, each on a fresh
-    Xvfb with an empty HOME, as a new user's first start: exec to the window
-    mapped (MapNotify, seen by a client watching the root) and to the clock's
-    digits on the screen; without a session bus, and with one
-    (dbus-run-session, started before the clock runs)."""
+def startup_launches(build):
+    """What a start-up measurement launches: startup_probe's row across the
+    clock (the rectangle's blue outline and digits, white around them), the
+    two programs, and the commands that start one without a session bus and
+    with one (dbus-run-session, started before the clock runs)."""
     x, y = window_origin()
-    # A row across the clock: the rectangle's blue outline and digits, white around them.
     probe_row = [str(x), str(y + 150), str(WINDOW[0]), "6", "100"]
     programs = {"timer": build / "window/talvenor-countdown",
                 "reference": build / "bench/reference_clock"}
     buses = {"no session bus": [], "a session bus": ["dbus-run-session", "--"]}
     if not shutil.which("dbus-run-session"):
         buses.pop("a session bus")
+    return probe_row, programs, buses
+
+
+def report_startup(report, build, runs):
+    """Interleaved launches of the timer and the reference, each on a fresh
+    Xvfb with an empty HOME, as a new user's first start: exec to the window
+    mapped (MapNotify, seen by a client watching the root) and to the clock's
+    digits on the screen; without a session bus, and with one."""
+    probe_row, programs, buses = startup_launches(build)
     times = {(bus, name): [] for bus in buses for name in programs}
     load = os.getloadavg()[0]
     for i in range(runs + 1):

@@ -30,7 +30,7 @@ import tempfile
 import time
 from pathlib import Path
 
-from run_benchmarks import WINDOW, Xvfb, window_origin
+from run_benchmarks import Xvfb, startup_launches
 
 TRACING = Path("/sys/kernel/tracing")
 GROUP = "startup"
@@ -350,13 +350,7 @@ def report_timeline(report, build, runs):
     if os.geteuid() != 0 or not shutil.which("perf"):
         print("timeline: needs root and perf (uprobes; Debian's linux-perf); skipped")
         return
-    x, y = window_origin()
-    probe_row = [str(x), str(y + 150), str(WINDOW[0]), "6", "100"]
-    programs = {"timer": build / "window/talvenor-countdown",
-                "reference": build / "bench/reference_clock"}
-    buses = {"no session bus": [], "a session bus": ["dbus-run-session", "--"]}
-    if not shutil.which("dbus-run-session"):
-        buses.pop("a session bus")
+    probe_row, programs, buses = startup_launches(build)
     launches = {(bus, name): [] for bus in buses for name in programs}
     sampled = {name: [] for name in programs}
     load = os.getloadavg()[0]
