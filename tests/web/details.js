@@ -45,12 +45,16 @@ runCase(async ({ office, browser, address }) => {
     // Paused: every finish lies what is left after now, so it moves on with
     // the time the pause lasts (protocol_test.js: 7 minutes paused, 7 later).
     const msLeft = endsAt - office.now();
-    await office.publish({ state: 'paused', minutes: 105, msLeft, details, sentAt: office.now() });
+    const pausedAt = office.now();
+    await office.publish({ state: 'paused', minutes: 105, msLeft, details, sentAt: pausedAt });
     await page.waitShown('the pause', 5000, (s) => s.label.endsWith(' paused'));
-    const pausedStart = office.now() + msLeft - 105 * 60000;
     const paused = (await read()).rows;
-    // The second may turn between the two readings.
-    const either = [await expected(pausedStart), await expected(pausedStart + 1000)];
+    const readAt = office.now();
+    // The page wrote them at some moment between the pause and the reading,
+    // and writes them again as its seconds turn: any of those seconds.
+    const either = [];
+    for (let at = pausedAt; at < readAt + 1000; at += 1000)
+        either.push(await expected(Math.min(at, readAt) + msLeft - 105 * 60000));
     assert.ok(either.some((rows) => JSON.stringify(rows) === JSON.stringify(paused)), `paused: ${JSON.stringify(paused)}`);
     log(`paused: ${JSON.stringify(paused)}`);
 });
