@@ -13,10 +13,9 @@ void announceToScreenReaders(std::uintptr_t, std::u16string_view) {}
 // The connection is Qt's shared one, made once per process on Qt's bus
 // thread; this thread only asks for it and waits, while the main thread
 // builds the window. Its end waits for that, a few ms at most.
-void connectForScreenReadersAhead()
+std::future<void> connectForScreenReadersAhead()
 {
-    static std::future<void> connecting =
-        std::async(std::launch::async, [] { QDBusConnection::sessionBus(); });
+    return std::async(std::launch::async, [] { QDBusConnection::sessionBus(); });
 }
 
 }  // namespace platform

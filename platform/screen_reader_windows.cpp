@@ -99,6 +99,9 @@ void announceToScreenReaders(std::uintptr_t window, std::u16string_view text)
 }
 
 // UI Automation needs no connection made ahead.
-void connectForScreenReadersAhead() {}
+std::future<void> connectForScreenReadersAhead()
+{
+    return {};
+}
 
 }  // namespace platform

@@ -1,7 +1,7 @@
 # The program's texts in other languages, compiled from the .ts files here
 # (scripts/translations refreshes them from the sources) and built into the
-# window library's resources as :/i18n/talvenor_<language>.qm (included by
-# window/CMakeLists.txt). English has
+# app library's resources as :/i18n/talvenor_<language>.qm (included by
+# app/CMakeLists.txt). English has
 # only its plural forms here; its other texts are the sources themselves.
 set(TALVENOR_TS_FILES ${CMAKE_CURRENT_LIST_DIR}/talvenor_en.ts
                       ${CMAKE_CURRENT_LIST_DIR}/talvenor_zh_TW.ts)
@@ -14,7 +14,7 @@ if(NOT TARGET Qt6::lrelease)
     return()
 endif()
 
-qt_add_lrelease(window TS_FILES ${TALVENOR_TS_FILES} QM_FILES_OUTPUT_VARIABLE qm_files)
+qt_add_lrelease(app TS_FILES ${TALVENOR_TS_FILES} QM_FILES_OUTPUT_VARIABLE qm_files)
 
 # Qt's own texts (--help's headings) for the program's languages, carried in
 # the Windows program, whose folder has no Qt translations folder. The Qt
@@ -36,5 +36,5 @@ if(WIN32)
 endif()
 
 # Uncompressed: a translator reads its file in place instead of unpacking a copy.
-qt_add_resources(window talvenor_translations PREFIX /i18n BASE ${CMAKE_CURRENT_BINARY_DIR}
+qt_add_resources(app talvenor_translations PREFIX /i18n BASE ${CMAKE_CURRENT_BINARY_DIR}
                  OPTIONS --no-compress FILES ${qm_files})

@@ -37,7 +37,6 @@ int main(int argc, char* argv[])
     const QStringList arguments = programArguments(argc, argv);
     QtArguments qtArguments = keepOwnTitleFromQt(argc, argv);
     QApplication Application(qtArguments.argc, qtArguments.argv.data());
-    platform::connectForScreenReadersAhead();
 
     // Once the application took its own options (-platform, -display ...)
     // and knows the screens, which --screen names; before anything is drawn.
@@ -45,6 +44,8 @@ int main(int argc, char* argv[])
     const CommandLine command = readCommandLine(arguments, namesOf(screens));
     if (!command.runs())
         return printAnswer(command);
+    // Only for a window that will show, and ended before the application is.
+    const std::future<void> busConnected = platform::connectForScreenReadersAhead();
 
     app_resources::decodeAhead();
     QApplication::setApplicationName(QStringLiteral("Talvenor Countdown"));
