@@ -1,8 +1,8 @@
 // The exam link at a district's scale: the program's own exam_link sessions,
 // no windows, each on a simulated clock (crowd_clock.h), on one broker.
-// Run by bench/link_crowd.py once with --office (the exam office's session
-// alone, so its CPU is its own) and once for each few hundred rooms with
-// --rooms FIRST-LAST (those rooms' sessions in one process). Each reads
+// Run by bench/parts/crowd_run.py once with --office (the exam office's
+// session alone, so its CPU is its own) and once for each few hundred rooms
+// with --rooms FIRST-LAST (those rooms' sessions in one process). Each reads
 // commands on stdin and writes what happens on stdout (crowd_office.cpp,
 // crowd_rooms.cpp).
 

@@ -1,7 +1,7 @@
 // The room page's cost while it follows a running exam: the CPU time of
 // headless Chromium's whole process group over SECONDS with the page at
 // 1920x1080, beside the same browser showing an empty page for as long.
-// Run by room_page_bench.py through tests/web/run.sh (the tests' broker);
+// Run by bench/parts/page.py through tests/web/run.sh (the tests' broker);
 // prints one line "figures {json}".
 'use strict';
 

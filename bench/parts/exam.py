@@ -26,11 +26,11 @@ import tempfile
 import time
 from pathlib import Path
 
-from run_benchmarks import Xvfb, cpu_seconds, fmt, memory_mb, percentile, stop
+from kit import (START_BUTTON, TITLE, Broker, Xvfb, cpu_seconds, fmt, memory_mb, percentile, stop,
+                 timer_program)
 
 EXAM = "bench-exam"
-TITLE = "倒數計時器"
-BUTTONS = {"START": (592, 346), "PAUSE": (337, 318), "RESET": (140, 318)}
+BUTTONS = {"START": START_BUTTON, "PAUSE": (337, 318), "RESET": (140, 318)}
 SHIFTS = {2: "+7", 4: "-4.5"}  # follower number % 10 -> libfaketime offset, s
 
 
@@ -66,44 +66,11 @@ def library_rss_mb(pid, names=("libmosquitto", "libssl", "libcrypto")):
     return total / 1024
 
 
-class Broker:
-    def __init__(self, rooms, settings=()):
-        """`settings`: lines added to the school's broker configuration."""
-        here = Path(__file__).resolve().parent
-        self.process = subprocess.Popen([str(here / "exam_broker.sh"), str(rooms), *settings],
-                                        stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                        stderr=subprocess.DEVNULL, text=True)
-        words = self.process.stdout.readline().split()
-        if not words or words[0] != "ready":
-            raise RuntimeError("the benchmark's broker did not start")
-        self.url, self.ca_file, self.accounts = words[1], words[2], Path(words[3])
-
-    def pid(self):
-        self.process.stdin.write("pid\n")
-        self.process.stdin.flush()
-        return int(self.process.stdout.readline().split()[1])
-
-    def ask(self, command):
-        self.process.stdin.write(command + "\n")
-        self.process.stdin.flush()
-        answer = self.process.stdout.readline().strip()
-        if answer != "done":
-            raise RuntimeError(f"broker {command}: {answer or 'no answer'}")
-
-    def close(self):
-        if self.process.poll() is None:
-            self.process.stdin.close()  # it cleans up and ends
-            try:
-                self.process.wait(15)
-            except subprocess.TimeoutExpired:
-                stop(self.process)
-
-
 class Crowd:
     """The lead, the followers and the single timer, with their logs."""
 
     def __init__(self, build, broker, followers, folder):
-        self.program = str(build / "window/talvenor-countdown")
+        self.program = str(timer_program(build))
         self.broker, self.folder = broker, folder
         self.processes, self.logs = {}, {}
         self.base_env = dict(os.environ, HOME=str(folder), LANG="C.UTF-8",

@@ -1,4 +1,4 @@
-"""The processes of bench/link_crowd.py: a side is one or more link_crowd
+"""The crowd part's processes: a side is one or more bench/link_crowd
 processes whose lines go to one board, read as they come on a thread per
 process: every line by its first word, and the latest line of each kind per
 room (its second word)."""
@@ -11,7 +11,7 @@ import threading
 import time
 from pathlib import Path
 
-from run_benchmarks import stop
+from kit import stop
 
 
 class Side:

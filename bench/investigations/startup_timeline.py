@@ -30,7 +30,8 @@ import tempfile
 import time
 from pathlib import Path
 
-from run_benchmarks import Xvfb, startup_launches
+from kit import Xvfb
+from parts.startup import startup_launches
 
 TRACING = Path("/sys/kernel/tracing")
 GROUP = "startup"

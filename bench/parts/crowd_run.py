@@ -4,7 +4,7 @@ one private Mosquitto over TLS on loopback (bench/exam_broker.sh, which sets
 it up with tests/exam/broker.sh and one account per room).
 
 The office runs in a process of its own, so its CPU is its own; the rooms
-all run in a second process. Every session has its own simulated clock
+run in processes of ROOMS_PER_PROCESS beside it. Every session has its own simulated clock
 (bench/crowd_clock.h): an offset from a second to four hours either way and
 a drift of up to ±100 ppm, the office's too. Both processes know every
 clock, so each room's view of the office's time can be put back into true
@@ -17,17 +17,12 @@ each room's error every second); PAUSE and RESUME; the broker killed -9 and
 started again on its ports; the run's end.
 """
 
-import collections
 import math
-import os
-import shutil
-import tempfile
 import time
-from pathlib import Path
 
-from crowd_sides import Side, open_files, open_files_limit, raise_file_limit
-from exam_bench import Broker
-from run_benchmarks import cpu_seconds, fmt, percentile
+from kit import Broker, cpu_seconds
+
+from .crowd_sides import Side, open_files, open_files_limit
 
 EXAM = "crowd"
 SEED = 1  # chooses the clocks; the same seed, the same clocks
@@ -42,24 +37,6 @@ ROOMS_PER_PROCESS = 250
 
 def true_ms():
     return time.time() * 1e3  # CLOCK_REALTIME, the true time of the sessions' stamps
-
-
-def number(text):
-    return None if text == "-" else float(text)
-
-
-def spread(values, signed=False):
-    """p50 / p99 / max of the sizes; with `signed`, the median with its sign after."""
-    if not values:
-        return "none"
-    sizes = [abs(v) for v in values]
-    text = (f"{fmt(percentile(sizes, 0.5), 1)} / {fmt(percentile(sizes, 0.99), 1)} / "
-            f"{fmt(max(sizes), 1)}")
-    return text + f" ({percentile(values, 0.5):+.1f})" if signed else text
-
-
-def p99_of(values):
-    return percentile([abs(v) for v in values], 0.99) if values else float("inf")
 
 
 class Run:
@@ -246,46 +223,3 @@ class Run:
             self.broker.close()
         self.warnings = sum(log.read_text().count("exam link: ignored")
                             for log in self.folder.glob("rooms*.log"))
-
-
-def samples(run, prefix):
-    """{label: [(room, up, phase, now_error, end_error)]} for labels starting with prefix."""
-    found = collections.defaultdict(list)
-    for r in run.crowd.rows("sample"):
-        if r[1].startswith(prefix):
-            found[r[1]].append((r[2], r[3] == "1", r[4], number(r[5]), number(r[6])))
-    return found
-
-
-def report_crowd(report, build, rooms=500, quick=False, settings=()):
-    """`settings`: lines added to the school's broker configuration."""
-    limit = raise_file_limit(rooms)
-    load_before = os.getloadavg()
-    folder = Path(tempfile.mkdtemp(prefix="link-crowd."))
-    run = Run(build, rooms, quick, folder, settings)
-    keep = False
-    began = time.monotonic()
-    try:
-        run.start()
-        run.connect()
-        run.run_exam()
-        run.steady()
-        run.pause_and_resume()
-        run.restart_broker()
-        run.run_to_end()
-    except Exception:
-        keep = True
-        print(f"link crowd: the sessions' logs are kept in {folder}", flush=True)
-        raise
-    finally:
-        run.close()
-        if not keep:
-            shutil.rmtree(folder, ignore_errors=True)
-    took = time.monotonic() - began
-    load_after = os.getloadavg()
-    write_report(report, run, limit, load_before, load_after, took)
-
-
-def write_report(report, run, limit, load_before, load_after, took):
-    from link_crowd_report import write
-    write(report, run, limit, load_before, load_after, took)

@@ -6,11 +6,8 @@ import json
 import statistics
 import os
 import subprocess
-from pathlib import Path
 
-from run_benchmarks import fmt, percentile
-
-ROOT = Path(__file__).resolve().parent.parent
+from kit import ROOT, fmt, percentile
 
 
 def report_page(report, seconds):

@@ -1,16 +1,44 @@
-"""The figures of bench/link_crowd.py, each beside its target. An end error
-is a room's end in true time minus the office's: positive, the room ends
-late. Sizes are given as p50 / p99 / max, and the signed median after them
+"""The crowd part's figures, from what its Run saw, each beside its target.
+An end error is a room's end in true time minus the office's: positive, the
+room ends late. Sizes are given as p50 / p99 / max, and the signed median after them
 in brackets where a bias would show."""
 
 import bisect
 import collections
 import statistics
 
-from link_crowd import END_LIMIT_MS, STAGGER_MS, p99_of, samples, spread
-from run_benchmarks import fmt
+from kit import fmt, percentile
+
+from .crowd_run import END_LIMIT_MS, STAGGER_MS
 
 DRIFT_BANDS = ((0, 50), (50, 100), (100, 150), (150, 201))  # |room − office|, ppm
+
+
+def number(text):
+    return None if text == "-" else float(text)
+
+
+def spread(values, signed=False):
+    """p50 / p99 / max of the sizes; with `signed`, the median with its sign after."""
+    if not values:
+        return "none"
+    sizes = [abs(v) for v in values]
+    text = (f"{fmt(percentile(sizes, 0.5), 1)} / {fmt(percentile(sizes, 0.99), 1)} / "
+            f"{fmt(max(sizes), 1)}")
+    return text + f" ({percentile(values, 0.5):+.1f})" if signed else text
+
+
+def p99_of(values):
+    return percentile([abs(v) for v in values], 0.99) if values else float("inf")
+
+
+def samples(run, prefix):
+    """{label: [(room, up, phase, now_error, end_error)]} for labels starting with prefix."""
+    found = collections.defaultdict(list)
+    for r in run.crowd.rows("sample"):
+        if r[1].startswith(prefix):
+            found[r[1]].append((r[2], r[3] == "1", r[4], number(r[5]), number(r[6])))
+    return found
 
 
 def clocks(run):
