@@ -27,7 +27,7 @@ struct Place {
 // off the network (the broker client's stamp, to the ms).
 using Tap = std::function<void(const QString& topic, const QByteArray& payload, double arrivedMs)>;
 
-// A session as the program assembles one for a window (window/exam_start.cpp),
+// A session as the program assembles one for a window (app/exam_start.cpp),
 // but whose machine's clock is `clock`: the session reads it, and every
 // message that arrives is stamped with it, as a real machine's broker client
 // stamps its messages with that machine's clock.

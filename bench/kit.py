@@ -22,7 +22,7 @@ TITLE = "倒數計時器"
 
 
 def timer_program(build):
-    return build / "window/talvenor-countdown"
+    return build / "app/talvenor-countdown"
 
 
 def reference_program(build):

@@ -31,7 +31,7 @@ for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
 export DISPLAY=:$(cat "$work/display")
 mkdir -p "$work/home"
 HOME=$work/home XDG_RUNTIME_DIR=$work/home QT_QPA_PLATFORM=xcb DBUS_SESSION_BUS_ADDRESS=disabled: \
-    "$build/window/talvenor-countdown" --lead maths --broker "$BROKER_URL" --user office \
+    "$build/app/talvenor-countdown" --lead maths --broker "$BROKER_URL" --user office \
     --password-file "$(broker_password_file office)" --ca-file "$BROKER_CA_FILE" --minutes 30 --start \
     >"$work/office.log" 2>&1 &
 pids+=($!)

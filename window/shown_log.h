@@ -1,6 +1,6 @@
 #pragma once
 
-// For bench/exam_bench.py: when TALVENOR_SHOWN_LOG names a file, a window on
+// For bench/parts/exam.py: when TALVENOR_SHOWN_LOG names a file, a window on
 // an exam link appends a line there each time what it shows changes, stamped
 // with CLOCK_MONOTONIC, which every process on the machine shares and which
 // libfaketime leaves alone with FAKETIME_DONT_FAKE_MONOTONIC=1, so windows

@@ -103,7 +103,7 @@ def report_cpu(report, build, seconds):
 
 def glib_by_default():
     """Whether the timer as built keeps Qt's GLib dispatcher (main.cpp decides)."""
-    source = (ROOT / "window/main.cpp").read_text()
+    source = (ROOT / "app/main.cpp").read_text()
     return "QT_NO_GLIB" not in source
 
 
