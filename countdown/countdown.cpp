@@ -35,6 +35,7 @@ Phase phaseFor(int counter)
 
 void Countdown::sbSetClockChange(int minutes)
 {
+    m_minutesSet = minutes;
     m_state.SS = 0;
     m_state.MM = truncatingRemainder(minutes, 60);
     m_state.HH = truncatingQuotient(minutes, 60);

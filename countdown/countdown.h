@@ -44,6 +44,8 @@ public:
 
     // Applies the minute setting: the time left becomes that many minutes.
     void sbSetClockChange(int minutes);
+    // The minutes last set, from which a run starts.
+    int minutesSet() const { return m_minutesSet; }
 
     // START: a run begins now from the time left of the last setting.
     void startRun();
@@ -69,6 +71,9 @@ public:
     void adoptPause(double secondsLeft);
     // The setting taken over: as RESET and a new position of the scroll bar.
     void adoptSetting(int minutes);
+    // The setting where the time left does not tell it: a run taken over, a
+    // scroll bar's position not yet applied. Changes nothing shown.
+    void setMinutesSet(int minutes) { m_minutesSet = minutes; }
 
     // Where the run stands, for the office to publish: the wall-clock time
     // the run reaches zero (while running), the time left with its fraction
@@ -93,6 +98,7 @@ private:
     State m_state;
     RunState m_runState = RunState::Idle;
     double m_pausedAt = 0.0;
+    int m_minutesSet = 0;
 };
 
 }  // namespace countdown

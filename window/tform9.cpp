@@ -10,6 +10,7 @@
 #include "platform/screen_reader.h"
 #include "platform/system_sound.h"
 #include "platform/web_page.h"
+#include "run_controls.h"
 #include "picture.h"
 #include "shape.h"
 #include "shown_log.h"
@@ -39,7 +40,9 @@ TForm9::TForm9(WindowServices services, StartSettings settings, QWidget* parent)
       m_screen(settings.screen)
 {
     buildLayout();
+    m_engine.setMinutesSet(sbSetClock->value());
     m_accessibility.describeControls();
+    connect(this, &TForm9::runChanged, this, &TForm9::announceChange);
     installHallKey();
 }
 
@@ -83,15 +86,34 @@ void TForm9::FormActivate()
     // overwrite the time left, or the poll would count down to it at once.
     if (m_engine.runState() != countdown::RunState::Idle)
         return;
-    sbSetClockChange();
+    applySetting();
+    emit runChanged(RunChange::SettingApplied);
 }
 
 void TForm9::sbSetClockChange()
 {
+    applySetting();
+    emit runChanged(RunChange::SettingChanged);
+}
+
+void TForm9::applySetting()
+{
     const int minutes = sbSetClock->value();
     m_engine.sbSetClockChange(minutes);
     btnStart->setEnabled(minutes > 0 && !following());
-    refreshHall();
+}
+
+void TForm9::showControlsFor(countdown::RunState state)
+{
+    const countdown::Controls shown = countdown::controlsFor(state, following());
+    btnStart->setEnabled(shown.start);
+    btnReset->setEnabled(shown.reset);
+    btnPause->setEnabled(shown.pause);
+    btnPause->setText(QString::fromLatin1(shown.pauseCaption));
+    if (sbSetClock->isHidden() == shown.setting) {
+        sbSetClock->setVisible(shown.setting);
+        placeStripLines();
+    }
 }
 
 void TForm9::btnStartClick()
@@ -102,14 +124,9 @@ void TForm9::btnStartClick()
     // server is connected on the way there, not at start-up, so the sound
     // library stays unloaded until a run is well under way.
     QTimer::singleShot(std::chrono::seconds(30), this, [this] { m_services.prepareSystemSound(); });
-    btnStart->setEnabled(false);
-    btnReset->setEnabled(true);
-    btnPause->setEnabled(true);
+    showControlsFor(m_engine.runState());
     btnPause->setFocus();
-    sbSetClock->hide();
-    placeStripLines();
-    m_accessibility.runStarted();
-    refreshHall();
+    emit runChanged(RunChange::Started);
 }
 
 void TForm9::btnPauseClick()
@@ -118,24 +135,20 @@ void TForm9::btnPauseClick()
     // Pressed as the last second passed: the run has ended instead.
     if (m_engine.runState() == countdown::RunState::Ended)
         return;
-    btnPause->setText(m_timGO.enabled() ? QStringLiteral("PAUSE") : QStringLiteral("RESUME"));
+    showControlsFor(m_engine.runState());
     btnPause->repaint();
-    m_accessibility.pauseToggled();
-    refreshHall();
+    emit runChanged(m_engine.runState() == countdown::RunState::Paused ? RunChange::Paused
+                                                                       : RunChange::Resumed);
 }
 
 void TForm9::btnResetClick()
 {
     m_engine.reset();
     m_services.releaseScreen();
-    sbSetClock->show();
-    placeStripLines();
-    btnStart->setEnabled(true);
+    showControlsFor(m_engine.runState());
     btnStart->setFocus();
-    btnReset->setEnabled(false);
-    btnPause->setText(QStringLiteral("PAUSE"));
-    btnPause->setEnabled(false);
-    sbSetClockChange();
+    applySetting();
+    emit runChanged(RunChange::Reset);
 }
 
 void TForm9::timGOTimer()
@@ -145,12 +158,20 @@ void TForm9::timGOTimer()
     // After the whole step: in the middle of it the time left is not yet
     // that of the second shown.
     if (m_engine.state().Counter != shown)
-        refreshHall();
+        emit runChanged(RunChange::SecondShown);
     m_accessibility.polled();
     if (m_link && m_engine.state().Counter % 10 == 0)
         reportExamShown();
     if (m_link && shown_log::enabled())
         shown_log::shown("step", examShownText());
+}
+
+void TForm9::announceChange(RunChange change)
+{
+    if (change == RunChange::Started)
+        m_accessibility.runStarted();
+    else if (change == RunChange::Paused || change == RunChange::Resumed)
+        m_accessibility.pauseToggled();
 }
 
 void TForm9::timBeepTimer()
@@ -172,10 +193,9 @@ void TForm9::imgLogoClick()
 
 void TForm9::countdownEnded()
 {
-    btnPause->setText(QStringLiteral("PAUSE"));
-    btnPause->setEnabled(false);
+    showControlsFor(countdown::RunState::Ended);
     btnReset->setFocus();
-    refreshHall();
+    emit runChanged(RunChange::Ended);
 }
 
 void TForm9::setDigitText(countdown::Place place, std::string_view text)

@@ -49,6 +49,20 @@ struct WindowServices {
     static WindowServices system();
 };
 
+// What changed in the run, as the window's runChanged() tells the hall view,
+// the exam link and the screen readers.
+enum class RunChange {
+    SettingApplied,  // the setting shown at start-up or taken from the office
+    SettingChanged,  // the minutes scroll bar moved
+    Started,
+    Paused,
+    Resumed,
+    Reset,
+    Ended,           // the run reached zero
+    SecondShown,     // the clock shows the next second
+    Adopted,         // a room took the office's state, none of the above
+};
+
 // How the window starts, as the command line asks.
 struct StartSettings {
     int minutes = 30;           // the scroll bar's position
@@ -109,6 +123,9 @@ public slots:
     void imgLogoClick();
 
 signals:
+    // Every change of the run, after the window shows it; in a room taking the
+    // office's state, the change that state made.
+    void runChanged(RunChange change);
     // Ctrl+R in a lead's window: the Rooms window is wanted.
     void roomsWindowRequested();
     // New details for the exam, set here or by the office.
@@ -128,13 +145,16 @@ private:
     void centreOnScreen();
     QScreen* homeScreen() const;
 
+    void applySetting();
+    void showControlsFor(countdown::RunState state);
+    void announceChange(RunChange change);
+
     void installHallKey();
     HallView& hall();
-    void refreshHall();
 
     bool following() const;
     void adoptExamState(const exam_link::ExamState& state);
-    void showExamControls();
+    void holdScreenFor(countdown::RunState state);
     void publishExamState();
     void showExamTitle();
     void showLinkNotice();  // tform9_link_notice.cpp

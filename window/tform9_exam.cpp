@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "adoption.h"
+#include "run_mapping.h"
 #include "exam_link.h"
 #include "hall_view.h"
 #include "shown_log.h"
@@ -18,21 +19,6 @@
 
 using exam_link::ExamPhase;
 using exam_link::ExamState;
-
-namespace {
-
-ExamPhase phaseOf(countdown::RunState state)
-{
-    switch (state) {
-    case countdown::RunState::Running: return ExamPhase::Running;
-    case countdown::RunState::Paused: return ExamPhase::Paused;
-    case countdown::RunState::Ended: return ExamPhase::Ended;
-    case countdown::RunState::Idle: break;
-    }
-    return ExamPhase::Set;
-}
-
-}  // namespace
 
 bool TForm9::following() const
 {
@@ -65,10 +51,21 @@ void TForm9::attachExamLink(exam_link::ExamLink* link)
             control->setAccessibleDescription(locked);
         }
     } else {
-        // After the window's own handlers, which were connected first.
-        for (QPushButton* button : {btnStart, btnPause, btnReset})
-            connect(button, &QPushButton::clicked, this, &TForm9::publishExamState);
-        connect(sbSetClock, &QScrollBar::valueChanged, this, &TForm9::publishExamState);
+        // What the office's controls change; a room's own run follows the
+        // office's end, so its end is not published.
+        connect(this, &TForm9::runChanged, this, [this](RunChange change) {
+            switch (change) {
+            case RunChange::SettingChanged:
+            case RunChange::Started:
+            case RunChange::Paused:
+            case RunChange::Resumed:
+            case RunChange::Reset:
+                publishExamState();
+                break;
+            default:
+                break;
+            }
+        });
         auto* rooms = new QShortcut(QKeySequence(tr("Ctrl+R")), this);
         connect(rooms, &QShortcut::activated, this, &TForm9::roomsWindowRequested);
     }
@@ -88,6 +85,7 @@ void TForm9::adoptExamState(const ExamState& state)
     m_adopting = true;
     const countdown::RunState before = m_engine.runState();
     sbSetClock->setValue(state.minutes);
+    m_engine.setMinutesSet(state.minutes);
     const exam_link::Adoption adoption =
         exam_link::adoptionFor(state, m_link->offsetMs(), wallClockSeconds());
     switch (adoption.kind) {
@@ -102,40 +100,33 @@ void TForm9::adoptExamState(const ExamState& state)
         break;
     }
     const countdown::RunState after = m_engine.runState();
-    if (before == countdown::RunState::Idle && after != countdown::RunState::Idle)
-        m_accessibility.runStarted();
-    else if ((before == countdown::RunState::Paused) != (after == countdown::RunState::Paused))
-        m_accessibility.pauseToggled();
-    showExamControls();
+    holdScreenFor(after);
+    showControlsFor(after);
     shown_log::shown("state", examShownText());
+    RunChange change = RunChange::Adopted;
+    if (before == countdown::RunState::Idle && after != countdown::RunState::Idle)
+        change = RunChange::Started;
+    else if (before == countdown::RunState::Paused && after != countdown::RunState::Paused)
+        change = RunChange::Resumed;
+    else if (before != countdown::RunState::Paused && after == countdown::RunState::Paused)
+        change = RunChange::Paused;
+    emit runChanged(change);
     m_adopting = false;
     showExamTitle();
     reportExamShown();
-    refreshHall();
 }
 
-// The buttons, the scroll bar and the screen as after the same presses on
-// this window, then locked again for a follower.
-void TForm9::showExamControls()
+// The screen is kept on from the run's start to its reset, as after the same
+// presses on this window: the setting still shown means the run begins here.
+void TForm9::holdScreenFor(countdown::RunState state)
 {
-    const countdown::RunState state = m_engine.runState();
-    const bool idle = state == countdown::RunState::Idle;
-    if (idle) {
+    if (state == countdown::RunState::Idle) {
         m_services.releaseScreen();
-    } else if (!sbSetClock->isHidden()) {  // the run begins here
+    } else if (!sbSetClock->isHidden()) {
         m_services.holdScreen();
         QTimer::singleShot(std::chrono::seconds(30), this,
                            [this] { m_services.prepareSystemSound(); });
     }
-    sbSetClock->setVisible(idle);
-    placeStripLines();
-    const bool locked = following();
-    btnStart->setEnabled(idle && !locked);
-    btnReset->setEnabled(!idle && !locked);
-    btnPause->setEnabled((state == countdown::RunState::Running ||
-                          state == countdown::RunState::Paused) && !locked);
-    btnPause->setText(state == countdown::RunState::Paused ? QStringLiteral("RESUME")
-                                                           : QStringLiteral("PAUSE"));
 }
 
 void TForm9::publishExamState()
@@ -143,15 +134,9 @@ void TForm9::publishExamState()
     if (!m_link || m_adopting || following())
         return;
     shown_log::shown("state", examShownText());
-    ExamState state;
-    state.minutes = sbSetClock->value();
-    state.phase = phaseOf(m_engine.runState());
-    if (state.phase == ExamPhase::Running)
-        state.endsAtMs = std::llround(m_engine.runEndSeconds() * 1000.0);
-    if (state.phase == ExamPhase::Paused)
-        state.msLeft = std::llround(m_engine.secondsLeft() * 1000.0);
-    state.details = m_details;
-    m_link->publishState(state);
+    m_link->publishState(exam_link::stateOfRun({m_engine.runState(), m_engine.minutesSet(),
+                                                m_engine.runEndSeconds(),
+                                                m_engine.secondsLeft(), m_details}));
     reportExamShown();
 }
 
@@ -179,12 +164,7 @@ void TForm9::showExamTitle()
 
 QString TForm9::examShownText() const
 {
-    const countdown::State& s = m_engine.state();
-    return QStringLiteral("%1:%2:%3 %4")
-        .arg(s.HH, 2, 10, QLatin1Char('0'))
-        .arg(s.MM, 2, 10, QLatin1Char('0'))
-        .arg(s.SS, 2, 10, QLatin1Char('0'))
-        .arg(exam_link::phaseName(phaseOf(m_engine.runState())));
+    return exam_link::shownText(m_engine.state(), m_engine.runState());
 }
 
 void TForm9::reportExamShown()

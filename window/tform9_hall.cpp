@@ -41,7 +41,7 @@ HallView& TForm9::hall()
     HallView::Source source{
         [this] { return m_engine.runState(); },
         [this] { return m_engine.secondsLeft(); },
-        [this] { return sbSetClock->value(); },
+        [this] { return m_engine.minutesSet(); },
         [this] { return examClockSeconds(); },
         [this] { m_services.playSystemSound(); },
         [this](const QString& text) {
@@ -52,6 +52,7 @@ HallView& TForm9::hall()
     };
     m_hall = std::make_unique<HallView>(std::move(source), this);
     m_hall->setDetails(m_details);
+    connect(this, &TForm9::runChanged, m_hall.get(), &HallView::refresh);
     const auto press = [](QPushButton* button) {
         if (button->isEnabled())
             button->click();
@@ -75,12 +76,6 @@ HallView& TForm9::hall()
     return *m_hall;
 }
 
-void TForm9::refreshHall()
-{
-    if (m_hall)
-        m_hall->refresh();
-}
-
 double TForm9::examClockSeconds() const
 {
     // A room's clock as the office's, the same correction its run has.
@@ -95,7 +90,7 @@ void TForm9::setExamDetails(const countdown::ExamDetails& details)
         hall().setDetails(details);
     // The papers set the run while it is still to start.
     if (!details.papers.empty() && m_engine.runState() == countdown::RunState::Idle && !following())
-        sbSetClock->setValue(countdown::runMinutesFor(details, sbSetClock->value()));
+        sbSetClock->setValue(countdown::runMinutesFor(details, m_engine.minutesSet()));
     if (m_link) {
         showExamTitle();
         publishExamState();

@@ -15,10 +15,11 @@
 #include "app_resources.h"
 #include "platform/web_page.h"
 #include "platform/window_frame.h"
-#include "tform9.h"
 #include "picture.h"
+#include "run_controls.h"
 #include "shape.h"
 #include "text_label.h"
+#include "tform9.h"
 
 namespace {
 
@@ -164,7 +165,7 @@ void TForm9::buildLayout()
     at(Place::second0) = clockLabel("second0", QStringLiteral("0"));
 
     btnReset = button("btnReset", "RESET", Panel1);
-    btnPause = button("btnPause", "PAUSE", Panel1);
+    btnPause = button("btnPause", countdown::pauseCaption, Panel1);
     btnStart = button("btnStart", "START", Panel1);
 
     Panel2 = panel("Panel2", Panel1);
