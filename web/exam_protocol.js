@@ -160,14 +160,6 @@ const ExamProtocol = (() => {
         }));
     }
 
-    // Where the run's exam seconds start, as office time: a paused run's
-    // start moves on with the time lost.
-    function runStartMs(state, officeNowMs) {
-        if (state.phase === 'running') return state.endsAt - state.minutes * 60000;
-        if (state.phase === 'paused') return officeNowMs + state.msLeft - state.minutes * 60000;
-        return null;
-    }
-
     // The office's answer to a clock probe: {id, t1, t2, t3, lead}.
     function decodeAnswer(bytes) {
         const { object, reason } = openMessage(bytes);
@@ -289,7 +281,7 @@ const ExamProtocol = (() => {
     return {
         rules, formatVersion, maxMessageBytes, maxExactInteger, isLevel, topics, decodeState, decodeAnswer,
         encodeProbe, encodeStatus, ClockOffsetEstimator, shownAt, clockText, colours, soundsCrossing,
-        finishes, runStartMs,
+        finishes,
     };
 })();
 

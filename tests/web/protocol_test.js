@@ -59,17 +59,13 @@ test('the link\'s shared cases: what a desktop room reads or refuses, the page r
     assert.ok(run > 70, `${run} cases run`);
 });
 
-test('each paper\'s finishes from the run\'s start; a pause moves the start on', () => {
+test('each paper\'s finishes from the run\'s start', () => {
     const details = { title: '', centre: '', papers: [{ title: 'Paper 1', minutes: 90 }, { title: 'Paper 2', minutes: 105 }], extra: [25] };
     const start = now - 600000;
     assert.deepEqual(P.finishes(details, 105, start).map((p) => [p.title, p.at.map((f) => [f.percent, (f.atMs - start) / 1000])]),
         [['Paper 1', [[0, 5400], [25, 6750]]], ['Paper 2', [[0, 6300], [25, 7875]]]]);
     // Rounded up to the whole second: 7 minutes with 33 % is 558.6 s.
     assert.equal(P.finishes({ papers: [], extra: [33] }, 7, 0)[0].at[1].atMs, 559000);
-    assert.equal(P.runStartMs({ phase: 'running', minutes: 105, endsAt: now + 95 * 60000 }, now), now - 10 * 60000);
-    const paused = { phase: 'paused', minutes: 105, msLeft: 95 * 60000 };
-    assert.equal(P.runStartMs(paused, now + 7 * 60000) - P.runStartMs(paused, now), 7 * 60000, 'seven minutes paused');
-    assert.equal(P.runStartMs({ phase: 'set', minutes: 30 }, now), null);
 });
 
 test('a probe as the office reads it', () => {
