@@ -41,7 +41,8 @@
             return { error: `The broker must be a wss:// address (plain ws:// only to this computer): "${given.get('broker')}".` };
         for (const key of ['exam', 'user', 'screen'])
             if (given.has(key) && !P.isLevel(given.get(key)))
-                return { error: `The ${key} "${given.get(key)}" is not a valid name: up to 64 characters, without / + #.` };
+                return { error: `The ${key} "${given.get(key)}" is not a valid name: up to ${P.rules.names.maxLength} characters, ` +
+                    `without ${[...P.rules.names.forbiddenCharacters].join(' ')}.` };
         let screen = given.get('screen') || storage.get('talvenor-countdown.screen');
         if (!screen) {
             screen = `web-${randomHex(6)}`;
