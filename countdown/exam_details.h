@@ -15,15 +15,18 @@
 #include <vector>
 
 #include "countdown.h"
+#include "link_rules.h"
 
 namespace countdown {
 
-inline constexpr int minPaperMinutes = 1;
-inline constexpr int maxPaperMinutes = 300;
-inline constexpr int maxPapers = 6;
-inline constexpr int minExtraPercent = 1;
-inline constexpr int maxExtraPercent = 200;
-inline constexpr int maxExtraTimes = 4;
+// The details' limits are the exam link's (link_rules.h), which the room page
+// keeps too: what an office may send is what every room reads.
+inline constexpr int minPaperMinutes = link_rules::details::minPaperMinutes;
+inline constexpr int maxPaperMinutes = link_rules::details::maxPaperMinutes;
+inline constexpr int maxPapers = link_rules::details::maxPapers;
+inline constexpr int minExtraPercent = link_rules::details::minExtraPercent;
+inline constexpr int maxExtraPercent = link_rules::details::maxExtraPercent;
+inline constexpr int maxExtraTimes = link_rules::details::maxExtraTimes;
 
 struct Paper {
     std::string title;

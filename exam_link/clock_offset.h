@@ -10,11 +10,14 @@
 // A sample that disagrees with the estimate by more than both their errors
 // (the office's clock was set, or the office changed PC) is held back until
 // a second sample agrees with it: one odd answer never moves a room's time.
+// The bounds below are the link's rules, which the room page shares.
 
 #include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <optional>
+
+#include "link_rules.h"
 
 namespace exam_link {
 
@@ -28,15 +31,15 @@ public:
     // Samples kept: a round of probes, so the best of the latest round
     // decides. Older ones would hold a measurement while the two clocks
     // drift apart (a PC's clock may run 100 ppm off: 6 ms a minute).
-    static constexpr std::size_t keptSamples = 5;
+    static constexpr std::size_t keptSamples = link_rules::clockOffset::keptSamples;
     // A room's clock may be wrong by days (a PC that lost its date); beyond
     // a year it is no clock, and TLS would refuse the broker's certificate.
-    static constexpr double maxOffsetMs = 366.0 * 24 * 3600 * 1000;
+    static constexpr double maxOffsetMs = link_rules::clockOffset::maxOffsetMs;
     // A longer trip says nothing useful about the clock.
-    static constexpr double maxRoundTripMs = 10'000;
+    static constexpr double maxRoundTripMs = link_rules::clockOffset::maxRoundTripMs;
     // Two samples agree when they differ by no more than half of each
     // round trip, and this much for the office's time to answer.
-    static constexpr double agreementMarginMs = 100;
+    static constexpr double agreementMarginMs = link_rules::clockOffset::agreementMarginMs;
 
     // Returns false for a sample that cannot be real (an answer before its
     // request, a lead that took longer than the whole trip, an offset or a

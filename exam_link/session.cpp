@@ -99,7 +99,7 @@ std::optional<Reply> Session::answerProbe(const QString& exam, const QString& to
                                           const QByteArray& payload, qint64 arrivedMs,
                                           qint64 nowMs, qint64 lead)
 {
-    const QString room = topics::roomOf(topic, exam, "ping");
+    const QString room = topics::roomOf(topic, exam, link_rules::topics::probe);
     if (room.isEmpty())
         return std::nullopt;
     Decoded<ClockProbe> probe = decodeProbe(payload, false);

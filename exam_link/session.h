@@ -19,6 +19,7 @@
 
 #include "clock_offset.h"
 #include "exam_link.h"
+#include "link_rules.h"
 #include "link_timer.h"
 #include "transport.h"
 
@@ -58,23 +59,24 @@ public:
     // while no probe has been answered (the office not there yet). Each
     // interval is drawn from 10 to 20 s: rooms that all came back with the
     // broker would otherwise probe together for the rest of the exam, each
-    // round queueing behind hundreds of others.
-    static constexpr int probesPerRound = 5;
-    static constexpr int probeSpacingMs = 200;
-    static constexpr int roundIntervalMs = 15000;
-    static constexpr int roundSpreadMs = 5000;
-    static constexpr int unansweredRoundIntervalMs = 5000;
+    // round queueing behind hundreds of others. The room page probes by the
+    // same rules (link_rules.h).
+    static constexpr int probesPerRound = link_rules::probes::perRound;
+    static constexpr int probeSpacingMs = link_rules::probes::spacingMs;
+    static constexpr int roundIntervalMs = link_rules::probes::roundIntervalMs;
+    static constexpr int roundSpreadMs = link_rules::probes::roundSpreadMs;
+    static constexpr int unansweredRoundIntervalMs = link_rules::probes::unansweredRoundIntervalMs;
     // How long a lead listens after its first connection before it publishes.
     static constexpr int settleMs = 1000;
     // How long a room holds the office's running exam while it waits for its
     // first clock offset: an office that answers shows the right second
     // straight away; one that is not there leaves the room on its own clock.
-    static constexpr int offsetWaitMs = 1000;
+    static constexpr int offsetWaitMs = link_rules::probes::offsetWaitMs;
     // How long a new office that found a running exam collects the rooms'
     // word on its end before it goes on with what it has.
     static constexpr int takeoverWaitMs = 2000;
     // An answer later than this after its probe counts for nothing.
-    static constexpr int probeTimeoutMs = 10'000;
+    static constexpr int probeTimeoutMs = link_rules::probes::timeoutMs;
 
     // This office's id in its states and answers; 0 for a room.
     qint64 leadId() const { return m_leadId; }

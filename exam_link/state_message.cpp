@@ -3,7 +3,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QRegularExpression>
 #include <algorithm>
 #include <QJsonParseError>
 #include <cmath>
@@ -104,8 +103,12 @@ std::optional<ExamPhase> phaseFromName(const QString& name)
 
 bool isDetailText(const QString& text)
 {
-    static const QRegularExpression control(QStringLiteral("[\\x00-\\x1f\\x7f]"));
-    return text.size() <= maxDetailTextLength && !text.contains(control);
+    if (text.size() > maxDetailTextLength)
+        return false;
+    for (const char32_t c : text.toUcs4())
+        if (link_rules::inRanges(c, link_rules::details::textForbiddenCodes))
+            return false;
+    return true;
 }
 
 QJsonObject detailsObject(const countdown::ExamDetails& details)
@@ -123,26 +126,46 @@ QJsonObject detailsObject(const countdown::ExamDetails& details)
             {"extra", extra}};
 }
 
-// Tolerant: whatever is not as written here leaves the details empty.
+// A text field of the details: absent is empty, anything but text is wrong.
+bool detailText(const QJsonValue& value, std::string& out)
+{
+    if (value.isUndefined())
+        return true;
+    out = value.toString().toStdString();
+    return value.isString();
+}
+
+bool wholeNumber(const QJsonValue& value, int& out)
+{
+    const double number = value.toDouble(-1);
+    out = int(std::clamp(number, -1.0, 1e6));
+    return value.isDouble() && std::floor(number) == number;
+}
+
+// Tolerant: whatever is not as written here, a field of another type among
+// it, leaves the details empty, as it does on the room page.
 countdown::ExamDetails detailsFrom(const QJsonValue& value)
 {
     const QJsonObject object = value.toObject();
+    const QJsonValue papers = object.value(QStringLiteral("papers"));
+    const QJsonValue extra = object.value(QStringLiteral("extra"));
     countdown::ExamDetails details;
-    details.title = object.value(QStringLiteral("title")).toString().toStdString();
-    details.centre = object.value(QStringLiteral("centre")).toString().toStdString();
-    for (const QJsonValue paper : object.value(QStringLiteral("papers")).toArray()) {
-        const QJsonValue minutes = paper.toObject().value(QStringLiteral("minutes"));
-        const double m = minutes.toDouble(-1);
-        if (!minutes.isDouble() || std::floor(m) != m)
+    if (!value.isObject() || !detailText(object.value(QStringLiteral("title")), details.title) ||
+        !detailText(object.value(QStringLiteral("centre")), details.centre) ||
+        !(papers.isUndefined() || papers.isArray()) || !(extra.isUndefined() || extra.isArray()))
+        return {};
+    for (const QJsonValue paper : papers.toArray()) {
+        countdown::Paper read;
+        if (!paper.isObject() || !detailText(paper.toObject().value(QStringLiteral("title")), read.title) ||
+            !wholeNumber(paper.toObject().value(QStringLiteral("minutes")), read.minutes))
             return {};
-        details.papers.push_back(
-            {paper.toObject().value(QStringLiteral("title")).toString().toStdString(), int(std::clamp(m, -1.0, 1e6))});
+        details.papers.push_back(read);
     }
-    for (const QJsonValue percent : object.value(QStringLiteral("extra")).toArray()) {
-        const double p = percent.toDouble(-1);
-        if (!percent.isDouble() || std::floor(p) != p)
+    for (const QJsonValue percent : extra.toArray()) {
+        int read = 0;
+        if (!wholeNumber(percent, read))
             return {};
-        details.extraPercents.push_back(int(std::clamp(p, -1.0, 1e6)));
+        details.extraPercents.push_back(read);
     }
     return detailsProblem(details).isEmpty() ? details : countdown::ExamDetails{};
 }

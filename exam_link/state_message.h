@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "exam_details.h"
+#include "link_rules.h"
 #include "minutes.h"
 
 namespace exam_link {
@@ -18,14 +19,15 @@ namespace exam_link {
 // details) are optional, so a timer that does not know a field still reads
 // the message. The rule for what comes: a new field is optional and a
 // timer ignores fields it does not know; the version moves only for a change
-// that an older timer would misread.
-inline constexpr int formatVersion = 1;
-inline constexpr qsizetype maxMessageBytes = 4096;
+// that an older timer would misread. These limits are the link's rules, which
+// the room page shares (link_rules.h, from exam_link/link_rules.json).
+inline constexpr int formatVersion = link_rules::message::formatVersion;
+inline constexpr qsizetype maxMessageBytes = link_rules::message::maxMessageBytes;
 using countdown::maxMinutes;
 using countdown::minMinutes;
 // An end time lies at most the minutes set after the moment the office
 // sent it, on the office's own clock, with this much to spare.
-inline constexpr qint64 endSlackMs = 60 * 1000;
+inline constexpr qint64 endSlackMs = link_rules::message::endSlackMs;
 // The largest whole number a message carries exactly (JSON numbers are
 // doubles): sequences and random ids stay below it.
 inline constexpr qint64 maxExactInteger = (1LL << 53) - 1;
@@ -57,7 +59,7 @@ struct ExamState {
 
 // Whether the details keep the command line's limits; the reason otherwise.
 QString detailsProblem(const countdown::ExamDetails& details);
-inline constexpr int maxDetailTextLength = 80;
+inline constexpr int maxDetailTextLength = link_rules::details::maxTextLength;
 
 template <typename T>
 struct Decoded {

@@ -2,32 +2,38 @@
 // write them (exam_link/state_message.cpp, clock_offset.cpp, topics.h), and
 // what a room shows of a state: pure functions and one small class, no page,
 // no network, so that node's test runner checks them with the same cases.
+// The limits, the names, the topics and the probes' timing are the link's
+// rules (link_rules.js, made from exam_link/link_rules.json), which the
+// desktop timers are built with.
 'use strict';
 
 const ExamProtocol = (() => {
-    const formatVersion = 1;
-    const maxMessageBytes = 4096;
-    const minMinutes = 1;
-    const maxMinutes = 180;
+    const rules = typeof LinkRules === 'object' ? LinkRules : require('./link_rules.js');
+    const { formatVersion, maxMessageBytes, minMinutes, maxMinutes, endSlackMs } = rules.message;
     // An end time lies at most the minutes set after its sending, on the
-    // office's own clock, with this much to spare.
-    const endSlackMs = 60 * 1000;
+    // office's own clock, with endSlackMs to spare.
     const maxExactInteger = 2 ** 53 - 1;
     const phases = ['set', 'running', 'paused', 'ended'];
-    const root = 'talvenor';
-    const maxNameLength = 64;
+
+    const inRanges = (code, ranges) => ranges.some(([first, last]) => code >= first && code <= last);
 
     // One topic level that subscribes to nothing else: an exam's or an
     // account's name, a screen's key.
     function isLevel(name) {
-        return typeof name === 'string' && name.length > 0 && name.length <= maxNameLength &&
-            !/[/+#\u0000-\u001f\u007f-\u009f]/.test(name);
+        const { maxLength, forbiddenCharacters, forbiddenCodes } = rules.names;
+        if (typeof name !== 'string' || name.length === 0 || name.length > maxLength) return false;
+        for (const c of name) {
+            const code = c.codePointAt(0);
+            if ((code < 0x80 && forbiddenCharacters.includes(c)) || inRanges(code, forbiddenCodes)) return false;
+        }
+        return true;
     }
 
+    const { root, rooms } = rules.topics;
     const topics = {
-        state: (exam) => `${root}/${exam}/state`,
-        room: (exam, user, leaf) => `${root}/${exam}/rooms/${user}/${leaf}`,
-        status: (exam, user, screen) => `${root}/${exam}/rooms/${user}/status/${screen}`,
+        state: (exam) => `${root}/${exam}/${rules.topics.state}`,
+        room: (exam, user, leaf) => `${root}/${exam}/${rooms}/${user}/${leaf}`,
+        status: (exam, user, screen) => `${root}/${exam}/${rooms}/${user}/${rules.topics.status}/${screen}`,
     };
 
     // Each refusal gives its one-line reason; the first one found counts.
@@ -109,21 +115,30 @@ const ExamProtocol = (() => {
 
     // The exam's details as the office sets them for the hall (title, centre,
     // papers sat together, extra times), read tolerantly as the desktop rooms
-    // do: whatever breaks their limits leaves none, and the run is followed
-    // all the same.
-    const detailLimits = { text: 80, papers: 6, minMinutes: 1, maxMinutes: 300, extras: 4, minExtra: 1, maxExtra: 200 };
+    // do: whatever breaks their limits, or is of another type, leaves none,
+    // and the run is followed all the same.
+    const isObject = (value) => typeof value === 'object' && value !== null && !Array.isArray(value);
+    // A text of the details: absent is empty; null for one that breaks the limits.
+    function detailText(text) {
+        if (text === undefined) return '';
+        if (typeof text !== 'string' || text.length > rules.details.maxTextLength) return null;
+        for (const c of text)
+            if (inRanges(c.codePointAt(0), rules.details.textForbiddenCodes)) return null;
+        return text;
+    }
     function detailsFrom(value) {
-        if (typeof value !== 'object' || value === null || Array.isArray(value)) return null;
-        const text = (t) => (t === undefined ? '' : typeof t === 'string' && t.length <= detailLimits.text ? t : null);
-        const title = text(value.title), centre = text(value.centre);
-        const papers = value.papers ?? [], extra = value.extra ?? [];
+        const limits = rules.details;
+        if (!isObject(value)) return null;
+        const title = detailText(value.title), centre = detailText(value.centre);
+        const papers = value.papers === undefined ? [] : value.papers;
+        const extra = value.extra === undefined ? [] : value.extra;
         if (title === null || centre === null || !Array.isArray(papers) || !Array.isArray(extra) ||
-            papers.length > detailLimits.papers || extra.length > detailLimits.extras)
+            papers.length > limits.maxPapers || extra.length > limits.maxExtraTimes)
             return null;
-        const read = papers.map((p) => ({ title: text(p?.title), minutes: p?.minutes }));
-        if (read.some((p) => p.title === null || !Number.isInteger(p.minutes) ||
-                p.minutes < detailLimits.minMinutes || p.minutes > detailLimits.maxMinutes) ||
-            extra.some((e) => !Number.isInteger(e) || e < detailLimits.minExtra || e > detailLimits.maxExtra) ||
+        const read = papers.map((p) => (isObject(p) ? { title: detailText(p.title), minutes: p.minutes } : { title: null }));
+        if (read.some((p) => !p.title || !Number.isInteger(p.minutes) ||
+                p.minutes < limits.minPaperMinutes || p.minutes > limits.maxPaperMinutes) ||
+            extra.some((e) => !Number.isInteger(e) || e < limits.minExtraPercent || e > limits.maxExtraPercent) ||
             new Set(extra).size !== extra.length)
             return null;
         if (!title && !centre && !read.length && !extra.length) return null;
@@ -143,14 +158,6 @@ const ExamProtocol = (() => {
                 atMs: startMs + Math.ceil(paper.minutes * 60 * (100 + percent) / 100) * 1000,
             })),
         }));
-    }
-
-    // Where the run's exam seconds start, as office time: a paused run's
-    // start moves on with the time lost.
-    function runStartMs(state, officeNowMs) {
-        if (state.phase === 'running') return state.endsAt - state.minutes * 60000;
-        if (state.phase === 'paused') return officeNowMs + state.msLeft - state.minutes * 60000;
-        return null;
     }
 
     // The office's answer to a clock probe: {id, t1, t2, t3, lead}.
@@ -178,10 +185,10 @@ const ExamProtocol = (() => {
     // broker; the shortest round trip of the recent samples decides, and a
     // sample that disagrees with the estimate waits for a second that agrees.
     class ClockOffsetEstimator {
-        static keptSamples = 5;
-        static maxOffsetMs = 366 * 24 * 3600 * 1000;
-        static maxRoundTripMs = 10000;
-        static agreementMarginMs = 100;
+        static keptSamples = rules.clockOffset.keptSamples;
+        static maxOffsetMs = rules.clockOffset.maxOffsetMs;
+        static maxRoundTripMs = rules.clockOffset.maxRoundTripMs;
+        static agreementMarginMs = rules.clockOffset.agreementMarginMs;
 
         constructor() { this.reset(); }
         reset() { this.samples = []; this.best = null; this.unconfirmed = null; }
@@ -272,9 +279,9 @@ const ExamProtocol = (() => {
     }
 
     return {
-        formatVersion, maxMessageBytes, maxExactInteger, isLevel, topics, decodeState, decodeAnswer,
+        rules, formatVersion, maxMessageBytes, maxExactInteger, isLevel, topics, decodeState, decodeAnswer,
         encodeProbe, encodeStatus, ClockOffsetEstimator, shownAt, clockText, colours, soundsCrossing,
-        finishes, runStartMs,
+        finishes,
     };
 })();
 

@@ -41,7 +41,8 @@
             return { error: `The broker must be a wss:// address (plain ws:// only to this computer): "${given.get('broker')}".` };
         for (const key of ['exam', 'user', 'screen'])
             if (given.has(key) && !P.isLevel(given.get(key)))
-                return { error: `The ${key} "${given.get(key)}" is not a valid name: up to 64 characters, without / + #.` };
+                return { error: `The ${key} "${given.get(key)}" is not a valid name: up to ${P.rules.names.maxLength} characters, ` +
+                    `without ${[...P.rules.names.forbiddenCharacters].join(' ')}.` };
         let screen = given.get('screen') || storage.get('talvenor-countdown.screen');
         if (!screen) {
             screen = `web-${randomHex(6)}`;
@@ -65,6 +66,12 @@
     let state = null;           // the office's state as followed
     let shownBefore = null;     // the counter of the last redraw of a run, for its sounds
     let tick = null;
+    // When START was pressed, the pause and where the finishes lie, as the
+    // hall view keeps them; the texts in the device's locale.
+    const timeline = new RoomFace.ExamTimeline();
+    const format = RoomFace.formats();
+    const statusEveryMs = P.rules.status.everySeconds * 1000;
+    let reportedAt = 0;
     const conn = { client: null, up: false, everUp: false, refused: false, lostSince: null,
         retryAt: 0, delay: firstRetryMs, retry: null, upSince: 0 };
 
@@ -73,21 +80,31 @@
         {
             clock: () => Date.now(),
             publish: (topic, text, retained) => conn.client?.publish(topic, text, { qos: retained ? 1 : 0, retain: retained }),
-            // What the room shows is reported when it takes a state, as a
-            // desktop room does, not at every second.
-            onState: (taken) => { state = taken; link.reportShown(redraw()); },
+            // What the room shows is reported when it takes a state, and
+            // every 10 s while counting, as a desktop room does.
+            onState: (taken) => { state = taken; report(redraw()); },
             onOffset: () => redraw(),
             onLog: (line) => console.warn(line),
         });
 
+    function report(shows) {
+        reportedAt = Date.now();
+        link.reportShown(shows);
+    }
+
     // Draws the state as of now and returns what it shows ("00:29:55 running").
+    // It draws again at the next second of the run and of the office's
+    // clock, whose time of day the details show.
     function redraw() {
         clearTimeout(tick);
         const now = Date.now();
-        let next = 1000;
+        const officeNow = now + link.offsetMs();
+        let next = 1000 - (((officeNow % 1000) + 1000) % 1000) + 1;
         let shows = '';
         if (state) {
             const shown = P.shownAt(state, link.offsetMs(), now);
+            const msLeft = { running: state.endsAt - officeNow, paused: state.msLeft, ended: 0 }[shown.phase];
+            timeline.observe(shown.phase, msLeft ?? state.minutes * 60000, state.minutes * 60000, officeNow);
             const text = P.clockText(shown.counter);
             shows = `${text} ${shown.phase}`;
             setText('hhmm', text.slice(0, 5));
@@ -100,6 +117,11 @@
             }
             shownBefore = shown.phase === 'running' ? shown.counter : null;
             if (shown.nextChangeMs !== null) next = Math.min(next, shown.nextChangeMs - now);
+            // A hidden page's timers are slowed down: its tens of seconds
+            // may pass unseen, so the status also goes when one is due.
+            if (shown.phase === 'running' &&
+                (shown.counter % P.rules.status.everySeconds === 0 || now - reportedAt >= statusEveryMs))
+                report(shows);
         }
         showDetails(now);
         showLink(now);
@@ -109,26 +131,23 @@
 
     // The exam's details above the clock when the office sets them: the
     // centre, the title, today's date and the time of day (the office's
-    // clock, as the run), and each paper's finishes as times of day, which a
-    // pause moves on. After the run's end they stay as they were last.
-    let runStart = null;   // office time the run's exam seconds count from
+    // clock, as the run), when START was pressed and each paper's finishes
+    // as times of day, to the second as the hall view writes them. A pause
+    // moves the finishes on when the run resumes; after the run's end they
+    // stay as they were last.
     let detailsShown = '';
-    // To the second, as the hall view writes them: a run started at 09:00:40
-    // ends at 10:30:40, not at 10:30.
-    const timeOfDay = (ms) => new Date(ms).toLocaleTimeString([], { hour: '2-digit', minute: '2-digit', second: '2-digit' });
     function showDetails(now) {
         const details = state?.details;
         if ($('details').hidden !== !details) $('details').hidden = !details;
         if (!details) return;
-        const officeNow = now + link.offsetMs();
-        runStart = P.runStartMs(state, officeNow) ?? (state.phase === 'set' ? null : runStart);
+        const face = RoomFace.faceAt({ details, runMinutes: state.minutes, timeline, nowMs: now + link.offsetMs() }, format);
         setText('centre', details.centre);
         setText('title', details.title);
-        setText('today', `${new Date(officeNow).toLocaleDateString([], { weekday: 'long', year: 'numeric', month: 'long', day: 'numeric' })} · ${timeOfDay(officeNow)}`);
-        const rows = runStart === null ? [] : [['Start', timeOfDay(runStart)],
-            ...P.finishes(details, state.minutes, runStart).map((paper) => [
+        setText('today', `${face.date} · ${face.timeOfDay}`);
+        const rows = !timeline.started ? [] : [['Start', face.started],
+            ...face.papers.map((paper) => [
                 paper.title || 'Finish',
-                ...paper.at.map((f) => (f.percent ? `+${f.percent} %: ` : '') + timeOfDay(f.atMs))])];
+                ...paper.finishes.map((f) => (f.percent ? `+${f.percent} %: ` : '') + f.time)])];
         const key = JSON.stringify(rows);
         if (key === detailsShown) return;
         detailsShown = key;
@@ -166,6 +185,8 @@
                 'or wait for the exam office to start it.';
         else if (!state)
             text = 'Waiting for the exam office…';
+        else if (timeline.pausedAt !== null)
+            text = `Exam ${settings.exam} · room ${settings.user} · paused at ${format.time(timeline.pausedAt)} · following the exam office`;
         else
             text = `Exam ${settings.exam} · room ${settings.user} · following the exam office`;
         setText('link', text);

@@ -9,15 +9,16 @@
 const RoomLinkParts = (() => {
     const P = typeof ExamProtocol === 'object' ? ExamProtocol : require('./exam_protocol.js');
 
-    const probesPerRound = 5;
-    const probeSpacingMs = 200;
-    const roundIntervalMs = 15000;
-    const roundSpreadMs = 5000;
-    const unansweredRoundIntervalMs = 5000;
-    // How long a running state waits for the first offset: an office that
-    // answers shows the right second straight away.
-    const offsetWaitMs = 1000;
-    const probeTimeoutMs = 10000;
+    // The desktop room's timing (link_rules.json's probes): rounds of
+    // perRound probes spacingMs apart, every roundIntervalMs ± roundSpreadMs,
+    // every unansweredRoundIntervalMs while none is answered; a running state
+    // waits offsetWaitMs for the first offset, so that an office that answers
+    // shows the right second straight away.
+    const {
+        perRound: probesPerRound, spacingMs: probeSpacingMs, roundIntervalMs, roundSpreadMs,
+        unansweredRoundIntervalMs, offsetWaitMs, timeoutMs: probeTimeoutMs,
+    } = P.rules.probes;
+    const { probe: probeLeaf, answer: answerLeaf } = P.rules.topics;
 
     // A timer that calls `timeout` once or every interval; start() restarts it.
     function browserTimer(timeout, singleShot) {
@@ -78,7 +79,7 @@ const RoomLinkParts = (() => {
 
         subscriptions() {
             const { exam, user } = this.options;
-            return [P.topics.state(exam), P.topics.room(exam, user, 'pong')];
+            return [P.topics.state(exam), P.topics.room(exam, user, answerLeaf)];
         }
         statusTopic() { return P.topics.status(this.options.exam, this.options.user, this.options.screen); }
         offlineStatus() {
@@ -101,7 +102,7 @@ const RoomLinkParts = (() => {
         message(topic, payload, arrivedMs) {
             const { exam, user } = this.options;
             if (topic === P.topics.state(exam)) this.onState(payload);
-            else if (topic === P.topics.room(exam, user, 'pong')) this.onAnswer(payload, arrivedMs);
+            else if (topic === P.topics.room(exam, user, answerLeaf)) this.onAnswer(payload, arrivedMs);
         }
 
         log(what, reason) { this.hooks.onLog?.(`exam link: ignored ${what} - ${reason}`); }
@@ -222,7 +223,7 @@ const RoomLinkParts = (() => {
                 if (now - t1 > probeTimeoutMs || now < t1) this.pending.delete(id);
             const id = randomId();
             this.pending.set(id, now);
-            this.hooks.publish(P.topics.room(this.options.exam, this.options.user, 'ping'),
+            this.hooks.publish(P.topics.room(this.options.exam, this.options.user, probeLeaf),
                 P.encodeProbe(id, now), false);
         }
 

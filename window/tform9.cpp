@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include "hall_view.h"
+#include "link_rules.h"
 #include "platform/screen_keeper.h"
 #include "platform/screen_reader.h"
 #include "platform/system_sound.h"
@@ -160,7 +161,8 @@ void TForm9::timGOTimer()
     if (m_engine.state().Counter != shown)
         emit runChanged(RunChange::SecondShown);
     m_accessibility.polled();
-    if (m_link && m_engine.state().Counter % 10 == 0)
+    // The room page sends its status at the same seconds (link_rules.h).
+    if (m_link && m_engine.state().Counter % link_rules::status::everySeconds == 0)
         reportExamShown();
     if (m_link && shown_log::enabled())
         shown_log::shown("step", examShownText());

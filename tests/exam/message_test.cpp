@@ -1,6 +1,8 @@
 // The exam's messages: what the lead sends comes back the same, and every
 // kind of bad message is refused with a reason, never half read.
 
+#include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRandomGenerator>
@@ -8,6 +10,7 @@
 
 #include "clock_offset.h"
 #include "state_message.h"
+#include "topics.h"
 
 using namespace exam_link;
 
@@ -23,6 +26,58 @@ ExamState running()
     state.endsAtMs = now + 45 * 60'000 + 123;
     state.sequence = now - 5;
     state.sentAtMs = now - 5;
+    return state;
+}
+
+// The bytes of one of the link's shared cases (exam_link/link_rules.json).
+QByteArray caseBytes(const QJsonObject& c)
+{
+    if (c.contains(QStringLiteral("text")))
+        return c.value(QStringLiteral("text")).toString().toUtf8();
+    if (c.contains(QStringLiteral("bytes"))) {
+        QByteArray bytes;
+        for (const QJsonValue b : c.value(QStringLiteral("bytes")).toArray())
+            bytes.append(char(b.toInt()));
+        return bytes;
+    }
+    QJsonObject message = c.value(QStringLiteral("message")).toObject();
+    if (c.contains(QStringLiteral("pad")))
+        message.insert(QStringLiteral("pad"), QString(c.value(QStringLiteral("pad")).toInt(), QLatin1Char('x')));
+    return QJsonDocument(message).toJson(QJsonDocument::Compact);
+}
+
+qint64 whole(const QJsonObject& o, const char* key)
+{
+    return qint64(o.value(QLatin1String(key)).toDouble());
+}
+
+countdown::ExamDetails detailsRead(const QJsonObject& o)
+{
+    countdown::ExamDetails details;
+    details.title = o.value(QStringLiteral("title")).toString().toStdString();
+    details.centre = o.value(QStringLiteral("centre")).toString().toStdString();
+    for (const QJsonValue paper : o.value(QStringLiteral("papers")).toArray())
+        details.papers.push_back({paper[QStringLiteral("title")].toString().toStdString(),
+                                  paper[QStringLiteral("minutes")].toInt()});
+    for (const QJsonValue percent : o.value(QStringLiteral("extra")).toArray())
+        details.extraPercents.push_back(percent.toInt());
+    return details;
+}
+
+ExamState stateRead(const QJsonObject& o)
+{
+    ExamState state;
+    for (const ExamPhase phase : {ExamPhase::Set, ExamPhase::Running, ExamPhase::Paused, ExamPhase::Ended})
+        if (phaseName(phase) == o.value(QStringLiteral("phase")).toString())
+            state.phase = phase;
+    state.minutes = int(whole(o, "minutes"));
+    state.sequence = whole(o, "seq");
+    state.sentAtMs = whole(o, "sentAt");
+    state.endsAtMs = whole(o, "endsAt");
+    state.msLeft = whole(o, "msLeft");
+    state.lead = whole(o, "lead");
+    state.takeover = o.value(QStringLiteral("takeover")).toBool();
+    state.details = detailsRead(o.value(QStringLiteral("details")).toObject());
     return state;
 }
 
@@ -45,6 +100,8 @@ private slots:
     void offsetFromSamples_data();
     void offsetFromSamples();
     void offsetKeptWhenNothingNew();
+    void sharedCases_data();
+    void sharedCases();
 };
 
 void MessageTest::stateComesBackTheSame_data()
@@ -326,6 +383,60 @@ void MessageTest::badDetailsLeaveTheStateReadable()
     QVERIFY2(back.value.has_value(), qPrintable(back.reason));
     QCOMPARE(*back.value, running());
     QVERIFY(back.value->details.empty());
+}
+
+// The link's cases that the room page's tests run too: what one reader takes,
+// the other takes; what one refuses, the other refuses for the same reason.
+void MessageTest::sharedCases_data()
+{
+    QTest::addColumn<QJsonObject>("shared");
+    QFile file(QStringLiteral(LINK_RULES_FILE));
+    QVERIFY2(file.open(QIODevice::ReadOnly), LINK_RULES_FILE);
+    QJsonParseError error{};
+    const QJsonDocument rules = QJsonDocument::fromJson(file.readAll(), &error);
+    QVERIFY2(error.error == QJsonParseError::NoError, qPrintable(error.errorString()));
+    const QJsonArray cases = rules[QStringLiteral("cases")].toArray();
+    QVERIFY(cases.size() > 50);
+    for (const QJsonValue c : cases)
+        QTest::newRow(qPrintable(c[QStringLiteral("name")].toString())) << c.toObject();
+}
+
+void MessageTest::sharedCases()
+{
+    QFETCH(QJsonObject, shared);
+    const QString kind = shared.value(QStringLiteral("kind")).toString();
+    if (kind == QLatin1String("name")) {
+        QCOMPARE(topics::isLevel(shared.value(QStringLiteral("text")).toString()),
+                 shared.value(QStringLiteral("valid")).toBool());
+        return;
+    }
+    const QByteArray bytes = caseBytes(shared);
+    const QJsonObject reads = shared.value(QStringLiteral("reads")).toObject();
+    const QString refused = shared.value(QStringLiteral("refused")).toString();
+    QVERIFY2(reads.isEmpty() != refused.isEmpty(), "a case either reads or is refused");
+    const auto check = [&](const auto& decoded, const auto& expected) {
+        if (!refused.isEmpty()) {
+            QVERIFY2(!decoded.value.has_value(), "taken");
+            QVERIFY2(decoded.reason.contains(refused), qPrintable(decoded.reason));
+            return;
+        }
+        QVERIFY2(decoded.value.has_value(), qPrintable(decoded.reason));
+        QCOMPARE(*decoded.value, expected);
+    };
+    if (kind == QLatin1String("state")) {
+        check(decodeState(bytes), stateRead(reads));
+    } else if (kind == QLatin1String("answer")) {
+        check(decodeProbe(bytes, true), ClockProbe{whole(reads, "id"), whole(reads, "t1"), whole(reads, "t2"),
+                                                   whole(reads, "t3"), whole(reads, "lead")});
+    } else if (kind == QLatin1String("status")) {
+        check(decodeStatus(bytes),
+              RoomStatus{reads[QStringLiteral("room")].toString(), reads[QStringLiteral("online")].toBool(),
+                         reads[QStringLiteral("shows")].toString(), reads[QStringLiteral("offset")].toDouble(),
+                         reads[QStringLiteral("rtt")].toDouble(), reads[QStringLiteral("version")].toString(),
+                         whole(reads, "sentAt"), whole(reads, "lead"), whole(reads, "endsAt"), QString()});
+    } else {
+        QFAIL(qPrintable(QStringLiteral("a case of an unknown kind: ") + kind));
+    }
 }
 
 QTEST_GUILESS_MAIN(MessageTest)

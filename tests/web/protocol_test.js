@@ -1,127 +1,74 @@
 // The page's reading of the exam link's messages and its clock offset, with
-// the desktop's own cases (tests/exam/message_test.cpp), and what a screen
-// shows of a state: node's test runner, no browser.
+// the cases the desktop's tests run too, and what a screen shows of a
+// state: node's test runner, no browser.
 'use strict';
 
 const test = require('node:test');
 const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const path = require('node:path');
 const P = require('../../web/exam_protocol.js');
 
 const now = 1.8e12;
-const running = { v: 1, state: 'running', minutes: 90, seq: 7, sentAt: now, endsAt: now + 30 * 60000, lead: 12345 };
 const bytes = (object) => new TextEncoder().encode(JSON.stringify(object));
-const gone = Symbol('gone');
-function with_(key, value) {
-    const changed = { ...running };
-    if (value === gone) delete changed[key]; else changed[key] = value;
-    return bytes(changed);
+
+// The link's shared cases (exam_link/link_rules.json), which the desktop's
+// message tests run too: the page takes what a desktop room takes, refuses
+// what it refuses, for the same reason. The page reads states and the
+// office's answers, and names; a room's status it only writes.
+const rulesFile = path.join(__dirname, '../../exam_link/link_rules.json');
+const shared = JSON.parse(fs.readFileSync(rulesFile, 'utf8'));
+
+function caseBytes(c) {
+    if (c.text !== undefined) return new TextEncoder().encode(c.text);
+    if (c.bytes !== undefined) return new Uint8Array(c.bytes);
+    return bytes(c.pad === undefined ? c.message : { ...c.message, pad: 'x'.repeat(c.pad) });
 }
 
-test('a good state is read with every field', () => {
-    const rows = [
-        ['set 1 minute', { v: 1, state: 'set', minutes: 1, seq: 1, sentAt: now }],
-        ['running 180 minutes, ends in 180', { v: 1, state: 'running', minutes: 180, seq: 2, sentAt: now, endsAt: now + 180 * 60000 }],
-        ['running, ended a second ago', { v: 1, state: 'running', minutes: 30, seq: 3, sentAt: now, endsAt: now - 1000 }],
-        ['paused with 1 ms left', { v: 1, state: 'paused', minutes: 5, seq: 4, sentAt: now, msLeft: 1 }],
-        ['paused with all left', { v: 1, state: 'paused', minutes: 5, seq: 5, sentAt: now, msLeft: 5 * 60000 }],
-        ['ended, from an office that names itself and takes over', { v: 1, state: 'ended', minutes: 60, seq: 6, sentAt: now, lead: 2 ** 53 - 1, takeover: true }],
-    ];
-    for (const [name, message] of rows) {
-        const { value, reason } = P.decodeState(bytes(message));
-        assert.ok(value, `${name}: ${reason}`);
-        assert.deepEqual(value, {
-            phase: message.state, minutes: message.minutes, seq: message.seq, sentAt: message.sentAt,
-            endsAt: message.endsAt ?? 0, msLeft: message.msLeft ?? 0, lead: message.lead ?? 0,
-            takeover: message.takeover ?? false, details: null }, name);
-    }
+test('the page runs on the rules the desktop timers are built with', () => {
+    const { cases, about, ...rules } = shared;
+    assert.deepEqual(P.rules, rules, 'web/link_rules.js is not made from exam_link/link_rules.json: build, then commit it');
 });
 
-test('the exam\'s details are read as the desktop rooms read them; bad ones leave none, the run followed', () => {
-    const good = { title: 'Mathematics', centre: '12345', papers: [{ title: 'Paper 1', minutes: 90 }, { title: 'Paper 2', minutes: 105 }], extra: [25, 50] };
-    assert.deepEqual(P.decodeState(with_('details', good)).value.details, good);
-    assert.deepEqual(P.decodeState(with_('details', { title: 'Only a title' })).value.details,
-        { title: 'Only a title', centre: '', papers: [], extra: [] });
-    const rows = [
-        ['seven papers', { papers: Array.from({ length: 7 }, () => ({ title: 'P', minutes: 10 })) }],
-        ['a paper of 301 minutes', { papers: [{ title: 'P', minutes: 301 }] }],
-        ['a paper of 1.5 minutes', { papers: [{ title: 'P', minutes: 1.5 }] }],
-        ['a title of 81 characters', { title: 'x'.repeat(81) }],
-        ['a title that is a number', { title: 7 }],
-        ['extra time 0 %', { extra: [0] }],
-        ['the same extra time twice', { extra: [25, 25] }],
-        ['five extra times', { extra: [10, 20, 30, 40, 50] }],
-        ['a list for details', [1, 2]],
-        ['nothing in them', {}],
-    ];
-    for (const [name, details] of rows) {
-        const { value, reason } = P.decodeState(with_('details', details));
-        assert.ok(value, `${name}: the run refused (${reason})`);
-        assert.equal(value.details, null, name);
+test('the link\'s shared cases: what a desktop room reads or refuses, the page reads or refuses', () => {
+    const decoders = {
+        state: (c) => P.decodeState(caseBytes(c)),
+        answer: (c) => P.decodeAnswer(caseBytes(c)),
+    };
+    let run = 0;
+    for (const c of shared.cases) {
+        if (c.kind === 'name') {
+            assert.equal(P.isLevel(c.text), c.valid, c.name);
+        } else if (c.kind === 'status') {
+            continue;
+        } else {
+            assert.ok(decoders[c.kind], `${c.name}: a case of an unknown kind ${c.kind}`);
+            const { value, reason } = decoders[c.kind](c);
+            if (c.refused !== undefined) {
+                assert.equal(value, undefined, `${c.name}: taken`);
+                assert.ok(reason.includes(c.refused), `${c.name}: "${reason}" does not say "${c.refused}"`);
+            } else if (c.kind === 'state') {
+                assert.ok(value, `${c.name}: ${reason}`);
+                assert.deepEqual(value, { ...c.reads, details: c.reads.details ?? null }, c.name);
+            } else {
+                assert.deepEqual(value, c.reads, `${c.name}: ${reason}`);
+            }
+        }
+        run++;
     }
+    assert.ok(run > 70, `${run} cases run`);
 });
 
-test('each paper\'s finishes from the run\'s start; a pause moves the start on', () => {
+test('each paper\'s finishes from the run\'s start', () => {
     const details = { title: '', centre: '', papers: [{ title: 'Paper 1', minutes: 90 }, { title: 'Paper 2', minutes: 105 }], extra: [25] };
     const start = now - 600000;
     assert.deepEqual(P.finishes(details, 105, start).map((p) => [p.title, p.at.map((f) => [f.percent, (f.atMs - start) / 1000])]),
         [['Paper 1', [[0, 5400], [25, 6750]]], ['Paper 2', [[0, 6300], [25, 7875]]]]);
     // Rounded up to the whole second: 7 minutes with 33 % is 558.6 s.
     assert.equal(P.finishes({ papers: [], extra: [33] }, 7, 0)[0].at[1].atMs, 559000);
-    assert.equal(P.runStartMs({ phase: 'running', minutes: 105, endsAt: now + 95 * 60000 }, now), now - 10 * 60000);
-    const paused = { phase: 'paused', minutes: 105, msLeft: 95 * 60000 };
-    assert.equal(P.runStartMs(paused, now + 7 * 60000) - P.runStartMs(paused, now), 7 * 60000, 'seven minutes paused');
-    assert.equal(P.runStartMs({ phase: 'set', minutes: 30 }, now), null);
 });
 
-test('a bad state is refused with its reason', () => {
-    const far = 200 * 60000;
-    const rows = [
-        ['not JSON', new TextEncoder().encode('hello'), 'not JSON'],
-        ['empty', new Uint8Array(0), 'not JSON'],
-        ['random bytes', new Uint8Array([0, 0xff, 0x7b, 0x13, 0x22]), 'not JSON'],
-        ['an array', bytes([1, 2, 3]), 'not a JSON object'],
-        ['null', bytes(null), 'not a JSON object'],
-        ['cut short', with_('v', 1).slice(0, -1), 'not JSON'],
-        ['huge', with_('pad', 'x'.repeat(5000)), 'more than 4096'],
-        ['no version', with_('v', gone), "missing field 'v'"],
-        ['unknown version', with_('v', 2), 'unknown format version 2'],
-        ['version as text', with_('v', '1'), "'v' has the wrong type"],
-        ['no state', with_('state', gone), "missing field 'state'"],
-        ['unknown state', with_('state', 'sprinting'), 'unknown state'],
-        ['state as number', with_('state', 3), "'state' has the wrong type"],
-        ['minutes 0', with_('minutes', 0), 'minutes 0 outside'],
-        ['minutes 181', with_('minutes', 181), 'minutes 181 outside'],
-        ['minutes as text', with_('minutes', '90'), 'wrong type'],
-        ['minutes not whole', with_('minutes', 90.5), 'not an integer'],
-        ['minutes null', with_('minutes', null), 'wrong type'],
-        ['minutes as object', with_('minutes', { m: 90 }), 'wrong type'],
-        ['no end time', with_('endsAt', gone), "missing field 'endsAt'"],
-        ['end time far future', with_('endsAt', now + far), 'further from its sending than the 90'],
-        ['end time far past', with_('endsAt', now - far), 'before it was sent'],
-        ['end time beyond the minutes set', with_('endsAt', now + 92 * 60000), 'further from its sending than the 90'],
-        ['lead as text', with_('lead', 'x'), "'lead' has the wrong type"],
-        ['lead beyond an exact number', with_('lead', 2 ** 53), "'lead' is not an integer"],
-        ['end time 1e300', with_('endsAt', 1e300), 'not an integer'],
-        ['no sequence', with_('seq', gone), "missing field 'seq'"],
-        ['sequence as text', with_('seq', '7'), 'wrong type'],
-        ['no send time', with_('sentAt', gone), "missing field 'sentAt'"],
-        ['pause without time left', with_('state', 'paused'), "missing field 'msLeft'"],
-        ['pause with more left than set', bytes({ ...running, state: 'paused', msLeft: 90 * 60000 + 1 }), 'outside the 90 minutes'],
-        ['pause with negative time left', bytes({ ...running, state: 'paused', msLeft: -1 }), 'outside the 90 minutes'],
-    ];
-    for (const [name, message, reason] of rows) {
-        const decoded = P.decodeState(message);
-        assert.equal(decoded.value, undefined, `${name}: taken`);
-        assert.ok(decoded.reason.includes(reason), `${name}: "${decoded.reason}" does not say "${reason}"`);
-    }
-});
-
-test('an answer to a probe needs its id, t1, t2, t3 as integers', () => {
-    const good = { v: 1, id: 41, t1: now, t2: now + 5, t3: now + 6, lead: 9 };
-    assert.deepEqual(P.decodeAnswer(bytes(good)).value, { id: 41, t1: now, t2: now + 5, t3: now + 6, lead: 9 });
-    for (const key of ['id', 't1', 't2', 't3'])
-        assert.match(P.decodeAnswer(bytes({ ...good, [key]: undefined })).reason, new RegExp(`missing field '${key}'`));
-    assert.match(P.decodeAnswer(bytes({ ...good, t2: 1.5 })).reason, /'t2' is not an integer/);
+test('a probe as the office reads it', () => {
     assert.deepEqual(JSON.parse(P.encodeProbe(41, now)), { v: 1, id: 41, t1: now });
 });
 
@@ -179,11 +126,4 @@ test('the colours and the sounds of the desktop window', () => {
         ['a jump to 0: none', 40, 0, 0], ['counting up after a RESUME: none', 299, 300, 0],
     ];
     for (const [name, before, after, count] of sounds) assert.equal(P.soundsCrossing(before, after), count, name);
-});
-
-test('names that are one topic level', () => {
-    for (const good of ['maths', 'room12', 'hall-b', 'web-0a1b2c', 'x'.repeat(64), 'Prüfung'])
-        assert.ok(P.isLevel(good), good);
-    for (const bad of ['', 'a/b', 'a+', '#', 'tab\there', 'x'.repeat(65), 'c1\u0085', null])
-        assert.ok(!P.isLevel(bad), JSON.stringify(bad));
 });

@@ -26,6 +26,7 @@ EXPECTED = {
     "licenses/MinGW-gcc-runtime.txt", "licenses/MinGW-w64-winpthreads.txt",
     # The room page, for a school's web server or the broker to serve.
     "web/room.html", "web/room.css", "web/room.js", "web/room_link.js", "web/exam_protocol.js",
+    "web/link_rules.js", "web/room_face.js",
     "web/vendor/mqtt/mqtt.min.js", "web/vendor/mqtt/LICENSE.md", "web/vendor/mqtt/NOTICES.txt",
     "web/vendor/mqtt/README.md",
     "web/vendor/nosleep/NoSleep.min.js", "web/vendor/nosleep/LICENSE", "web/vendor/nosleep/README.md",

@@ -34,11 +34,14 @@ async function waitFor(what, ms, probe) {
 
 class Browser {
     // `spki`: the broker certificate's key hash (web_broker.sh).
-    static async launch(spki) {
+    // `spki`: the broker's key that Chromium accepts without its authority;
+    // null to have it check the broker's certificate as a school's screen
+    // does, with `home` as the user's home (its ~/.pki/nssdb).
+    static async launch(spki, { home = null } = {}) {
         const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'room-page-chromium.'));
         const args = [
             '--headless=new', `--user-data-dir=${profile}`, '--remote-debugging-port=0',
-            `--ignore-certificate-errors-spki-list=${spki}`,
+            ...(spki ? [`--ignore-certificate-errors-spki-list=${spki}`] : []),
             // No name resolves but localhost, and nothing of Chromium's own
             // calls home: the test's traffic stays on loopback.
             '--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE localhost, EXCLUDE 127.0.0.1',
@@ -49,7 +52,8 @@ class Browser {
         ];
         if (process.getuid?.() === 0) args.unshift('--no-sandbox');  // Chromium refuses root otherwise
         // A process group of its own: Chromium's helpers are ended with it.
-        const child = spawn(process.env.CHROMIUM ?? 'chromium', args, { stdio: ['ignore', 'ignore', 'pipe'], detached: true });
+        const child = spawn(process.env.CHROMIUM ?? 'chromium', args, {
+            stdio: ['ignore', 'ignore', 'pipe'], detached: true, env: home ? { ...process.env, HOME: home } : process.env });
         let log = '';
         child.stderr.on('data', (chunk) => { log = (log + chunk).slice(-20000); });
         const portFile = path.join(profile, 'DevToolsActivePort');

@@ -1,0 +1,80 @@
+# The exam link's rules (exam_link/link_rules.json) as the two readers take
+# them: a C++ header of constants in the build folder, and web/link_rules.js
+# for the room page, which is served from web/ as it stands and so keeps its
+# copy there (rewritten only when the rules changed; tests/web/protocol_test.js
+# fails when it was not committed). Each section of the file becomes a
+# namespace of link_rules; its cases stay in the file, for the tests.
+#
+# Included at configure time, or run as a script to refresh the page's copy:
+#   cmake -P cmake/link_rules.cmake
+
+get_filename_component(link_rules_root "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
+set(LINK_RULES_FILE "${link_rules_root}/exam_link/link_rules.json")
+file(READ "${LINK_RULES_FILE}" link_rules_json)
+string(JSON link_rules_rules REMOVE "${link_rules_json}" cases)
+string(JSON link_rules_rules REMOVE "${link_rules_rules}" about)
+
+function(link_rules_write path text)
+    if(EXISTS "${path}")
+        file(READ "${path}" before)
+        if(before STREQUAL text)
+            return()
+        endif()
+    endif()
+    file(WRITE "${path}" "${text}")
+endfunction()
+
+set(page "// Made from exam_link/link_rules.json by cmake/link_rules.cmake: change that file, then build.\n")
+string(APPEND page "'use strict';\n\nconst LinkRules = ${link_rules_rules};\n\n")
+string(APPEND page "if (typeof module === 'object') module.exports = LinkRules;\n")
+link_rules_write("${link_rules_root}/web/link_rules.js" "${page}")
+
+if(NOT CMAKE_SCRIPT_MODE_FILE)
+    set(header "// Made from exam_link/link_rules.json by cmake/link_rules.cmake.\n#pragma once\n\n")
+    string(APPEND header "namespace link_rules {\n\n// Characters from `first` to `last`, both included.\n")
+    string(APPEND header "struct CodeRange {\n    char32_t first;\n    char32_t last;\n};\n")
+    string(APPEND header "template <typename Ranges>\nconstexpr bool inRanges(char32_t c, const Ranges& ranges)\n{\n"
+                         "    for (const CodeRange& range : ranges)\n        if (c >= range.first && c <= range.last)\n"
+                         "            return true;\n    return false;\n}\n")
+    string(JSON sections LENGTH "${link_rules_rules}")
+    math(EXPR last_section "${sections} - 1")
+    foreach(s RANGE ${last_section})
+        string(JSON section MEMBER "${link_rules_rules}" ${s})
+        string(APPEND header "\nnamespace ${section} {\n")
+        string(JSON fields LENGTH "${link_rules_rules}" ${section})
+        math(EXPR last_field "${fields} - 1")
+        foreach(f RANGE ${last_field})
+            string(JSON name MEMBER "${link_rules_rules}" ${section} ${f})
+            string(JSON type TYPE "${link_rules_rules}" ${section} ${name})
+            string(JSON value GET "${link_rules_rules}" ${section} ${name})
+            if(type STREQUAL "NUMBER")
+                if(NOT value MATCHES "^-?[0-9]+$")
+                    message(FATAL_ERROR "${LINK_RULES_FILE}: ${section}.${name} is not a whole number")
+                endif()
+                string(APPEND header "inline constexpr long long ${name} = ${value};\n")
+            elseif(type STREQUAL "STRING")
+                string(REPLACE "\\" "\\\\" value "${value}")
+                string(REPLACE "\"" "\\\"" value "${value}")
+                string(APPEND header "inline constexpr char ${name}[] = \"${value}\";\n")
+            elseif(type STREQUAL "ARRAY")
+                string(JSON ranges LENGTH "${link_rules_rules}" ${section} ${name})
+                math(EXPR last_range "${ranges} - 1")
+                set(items "")
+                foreach(r RANGE ${last_range})
+                    string(JSON first GET "${link_rules_rules}" ${section} ${name} ${r} 0)
+                    string(JSON last GET "${link_rules_rules}" ${section} ${name} ${r} 1)
+                    list(APPEND items "{${first}, ${last}}")
+                endforeach()
+                list(JOIN items ", " items)
+                string(APPEND header "inline constexpr CodeRange ${name}[] = {${items}};\n")
+            else()
+                message(FATAL_ERROR "${LINK_RULES_FILE}: ${section}.${name} is a ${type}, not a rule")
+            endif()
+        endforeach()
+        string(APPEND header "}  // namespace ${section}\n")
+    endforeach()
+    string(APPEND header "\n}  // namespace link_rules\n")
+    set(LINK_RULES_INCLUDE_DIR "${CMAKE_BINARY_DIR}/generated")
+    link_rules_write("${LINK_RULES_INCLUDE_DIR}/link_rules.h" "${header}")
+    set_property(DIRECTORY "${link_rules_root}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${LINK_RULES_FILE}")
+endif()
