@@ -9,6 +9,7 @@
 #include <QSignalBlocker>
 #include <QTimer>
 #include <cmath>
+#include <utility>
 
 #include "adoption.h"
 #include "exam_link.h"
@@ -69,6 +70,11 @@ void TForm9::attachExamLink(exam_link::ExamLink* link)
         for (QPushButton* button : {btnStart, btnPause, btnReset})
             connect(button, &QPushButton::clicked, this, &TForm9::publishExamState);
         connect(sbSetClock, &QScrollBar::valueChanged, this, &TForm9::publishExamState);
+        connect(link, &exam_link::ExamLink::takeoverUnconfirmed, this,
+                [this](const exam_link::TakeoverVerdict& verdict) {
+            m_unconfirmedTakeover = verdict;
+            showLinkNotice();
+        });
         auto* rooms = new QShortcut(QKeySequence(tr("Ctrl+R")), this);
         connect(rooms, &QShortcut::activated, this, &TForm9::roomsWindowRequested);
     }
@@ -142,6 +148,8 @@ void TForm9::publishExamState()
 {
     if (!m_link || m_adopting || following())
         return;
+    if (std::exchange(m_unconfirmedTakeover, std::nullopt))
+        showLinkNotice();
     shown_log::shown("state", examShownText());
     ExamState state;
     state.minutes = sbSetClock->value();
