@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "exam_link.h"
+#include "network_text.h"
 
 namespace {
 
@@ -38,6 +39,8 @@ RoomsWindow::RoomsWindow(exam_link::ExamLink& link, QWidget* parent) : QWidget(p
     m_link = new QLabel(link.isUp() ? tr("Connected to the broker") : tr("Connecting to the broker"), this);
     m_link->setObjectName(QStringLiteral("link"));
     m_link->setWordWrap(true);
+    // The reason may quote a certificate's names, which anyone can choose.
+    m_link->setTextFormat(Qt::PlainText);
     m_link->setTextInteractionFlags(Qt::TextSelectableByMouse);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_link);
@@ -45,7 +48,9 @@ RoomsWindow::RoomsWindow(exam_link::ExamLink& link, QWidget* parent) : QWidget(p
     resize(720, 320);
     connect(&link, &exam_link::ExamLink::roomStatusArrived, this, &RoomsWindow::showStatus);
     connect(&link, &exam_link::ExamLink::linkChanged, this, [this](bool up, const QString& detail) {
-        m_link->setText(up ? tr("Connected to the broker") : tr("Not connected to the broker: %1").arg(detail));
+        m_link->setText(up ? tr("Connected to the broker")
+                           : tr("Not connected to the broker: %1")
+                                 .arg(network_text::shown(detail, 4 * network_text::maxShownChars)));
     });
 }
 
@@ -75,20 +80,20 @@ void RoomsWindow::showStatus(const exam_link::RoomStatus& status, qint64 heardAt
     const auto set = [this, &seen](Column column, const QString& text) {
         m_table->item(seen.row, column)->setText(text);
     };
-    set(Room, status.room);
+    set(Room, network_text::shown(status.room));
     const QString since = timeOfDay(seen.sinceMs);
     set(Online, !online                     ? tr("offline since %1").arg(since)
                 : screensOnline.size() == 1 ? tr("online since %1").arg(since)
                                             : tr("online since %1, %2 screens").arg(since).arg(screensOnline.size()));
-    m_table->item(seen.row, Online)->setToolTip(screensOnline.join(QLatin1Char('\n')));
+    m_table->item(seen.row, Online)->setToolTip(network_text::toolTip(screensOnline));
     if (status.online) {
-        set(Shows, status.shows);
+        set(Shows, network_text::shown(status.shows));
         set(Offset, status.roundTripMs < 0
                         ? tr("not measured")
                         : tr("%1 ms (round trip %2 ms)")
                               .arg(std::lround(status.offsetMs))
                               .arg(std::lround(status.roundTripMs)));
-        set(Version, status.version);
+        set(Version, network_text::shown(status.version));
     }
     set(LastHeard, timeOfDay(heardAtMs));
 }

@@ -7,6 +7,7 @@
 // while any of them is, and says how many are when more than one. Rooms are
 // never removed: an offline room stays in the list, marked so. Above the
 // list, the office's own connection to the broker, and why it is down.
+// Every name and text a room sends is shown as plain text (network_text.h).
 
 #include <QHash>
 #include <QMap>

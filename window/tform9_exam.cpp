@@ -14,6 +14,7 @@
 #include "adoption.h"
 #include "exam_link.h"
 #include "hall_view.h"
+#include "network_text.h"
 #include "shown_log.h"
 #include "tform9.h"
 
@@ -48,7 +49,8 @@ void TForm9::attachExamLink(exam_link::ExamLink* link)
     connect(link, &exam_link::ExamLink::linkChanged, this,
             [this](bool up, const QString& detail, bool needsIt) {
         m_linkUp = up;
-        m_linkDetail = detail;
+        // The reason may quote a certificate's names, which anyone can choose.
+        m_linkDetail = network_text::shown(detail, 4 * network_text::maxShownChars);
         m_linkNeedsIt = !up && needsIt;
         showExamTitle();
         shown_log::link(up);
