@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 #include "exam_link.h"
@@ -68,8 +69,11 @@ void RoomsWindow::showStatus(const exam_link::RoomStatus& status, qint64 heardAt
         place = m_rooms.insert(status.room, {row, !status.online, status.sentAtMs, {}});
     }
     Seen& seen = *place;
-    seen.screens.insert(status.screen, status.online);
-    const QStringList screensOnline = seen.screens.keys(true);
+    keepScreen(seen, status, heardAtMs);
+    QStringList screensOnline;
+    for (const Screen& screen : seen.screens)
+        if (screen.online)
+            screensOnline << screen.key;
     const bool online = !screensOnline.isEmpty();
     if (seen.online != online || seen.sinceMs == 0) {
         seen.online = online;
@@ -96,4 +100,24 @@ void RoomsWindow::showStatus(const exam_link::RoomStatus& status, qint64 heardAt
         set(Version, network_text::shown(status.version));
     }
     set(LastHeard, timeOfDay(heardAtMs));
+}
+
+int RoomsWindow::screensKept(const QString& room) const
+{
+    const auto place = m_rooms.find(room);
+    return place == m_rooms.end() ? 0 : int(place->screens.size());
+}
+
+void RoomsWindow::keepScreen(Seen& seen, const exam_link::RoomStatus& status, qint64 heardAtMs)
+{
+    std::vector<Screen>& screens = seen.screens;
+    std::erase_if(screens, [&](const Screen& screen) {
+        return screen.key == status.screen ||
+               (!screen.online && heardAtMs - screen.heardAtMs > screenExpiryMs);
+    });
+    if (screens.size() >= maxScreens)
+        screens.erase(std::min_element(screens.begin(), screens.end(), [](const Screen& a, const Screen& b) {
+            return a.heardAtMs < b.heardAtMs;
+        }));
+    screens.push_back({status.screen.left(maxScreenKeyChars), status.online, heardAtMs});
 }

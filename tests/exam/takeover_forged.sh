@@ -74,4 +74,5 @@ latest=$((left_before - (READ_FROM - to_before) / 1000 + 1))
     e2e_fail "the new office shows $SHOWN s left, not $earliest to $latest s"
 e2e_log "the new office shows $SHOWN s left ($earliest to $latest s)"
 exam_same_second "${rooms[@]}"
+exam_wait_room 10 room16 "8 screens"
 EXAM_PASSED=1
