@@ -7,6 +7,7 @@
 #include "command_line.h"
 #include "start_up.h"
 #include "exam_start.h"
+#include "screen_claim.h"
 #include "tform9.h"
 
 namespace {
@@ -50,6 +51,12 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("Talvenor Countdown"));
     QApplication::setDesktopFileName(QStringLiteral("talvenor-countdown"));
     platform::registerFontSubstitutes();
+
+    // One window per exam, account and screen on this computer.
+    const std::unique_ptr<ScreenClaim> claim =
+        command.link.active() ? ScreenClaim::take(command.link) : nullptr;
+    if (command.link.active() && !claim)
+        return ScreenClaim::alreadyShownStatus;
 
     StartSettings settings;
     settings.minutes = command.minutes;
