@@ -7,6 +7,7 @@
 #include "command_line.h"
 #include "start_up.h"
 #include "exam_start.h"
+#include "screen_claim.h"
 #include "tform9.h"
 
 namespace {
@@ -44,6 +45,11 @@ int main(int argc, char* argv[])
     const CommandLine command = readCommandLine(arguments, namesOf(screens));
     if (!command.runs())
         return printAnswer(command);
+    // One window per exam, account and screen on this computer.
+    const std::unique_ptr<ScreenClaim> claim =
+        command.link.active() ? ScreenClaim::take(command.link) : nullptr;
+    if (command.link.active() && !claim)
+        return ScreenClaim::alreadyShownStatus;
     // Only for a window that will show, and ended before the application is.
     const std::future<void> busConnected = platform::connectForScreenReadersAhead();
 

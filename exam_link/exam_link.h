@@ -9,6 +9,7 @@
 
 #include "link_options.h"
 #include "state_message.h"
+#include "takeover_vote.h"
 
 namespace exam_link {
 
@@ -38,6 +39,10 @@ signals:
     void offsetChanged(double offsetMs);
     // The lead hears the rooms; `heardAtMs` is the lead's clock when it arrived.
     void roomStatusArrived(const exam_link::RoomStatus& status, qint64 heardAtMs);
+    // The office took a running exam over without the rooms' agreement on
+    // its end: it counts to the end it found, on its own clock, for the
+    // invigilator to check.
+    void takeoverUnconfirmed(const exam_link::TakeoverVerdict& verdict);
 };
 
 }  // namespace exam_link

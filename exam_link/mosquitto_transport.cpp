@@ -18,6 +18,7 @@
 #include "connection_problem.h"
 #include "mosquitto_api.h"
 #include "openssl_api.h"
+#include "screen_key.h"
 #include "tls_context.h"
 
 namespace exam_link {
@@ -33,17 +34,6 @@ using Clock = std::chrono::steady_clock;
 qint64 utcMs()
 {
     return QDateTime::currentMSecsSinceEpoch();
-}
-
-// The window's client id on the broker: one per window, so two windows of a
-// room (two projectors) never take each other's connection over, and the
-// same for the same window started again, which takes its own old session
-// over at once rather than waiting for its keep-alive to run out.
-QByteArray clientId(const LinkOptions& options)
-{
-    return (QStringLiteral("talvenor/") + options.exam + QLatin1Char('/') + options.user +
-            QLatin1Char('/') + options.screen)
-        .toUtf8();
 }
 
 }  // namespace
@@ -358,7 +348,7 @@ void MosquittoTransport::start()
     }
     const LinkOptions& options = m_setup.options;
     auto worker = std::make_unique<Worker>(this, library, m_setup, m_answerer);
-    mosquitto* mosq = library->create(clientId(options).constData(), true, worker.get());
+    mosquitto* mosq = library->create(newClientId(options.exam, options.user).constData(), true, worker.get());
     if (!mosq) {
         emit connectionChanged(false, tr("the broker client cannot be made"));
         return;

@@ -1,6 +1,7 @@
 #include "screen_key.h"
 
 #include <QCryptographicHash>
+#include <QRandomGenerator>
 #include <QStringList>
 
 namespace exam_link {
@@ -35,6 +36,14 @@ QString screenKey(const QString& hostName, const QByteArray& machineId, const QS
     if (!screenChoice.isEmpty())
         parts << topicSafe(screenChoice, maxScreenPartLength);
     return parts.join(QLatin1Char('.'));
+}
+
+QByteArray newClientId(const QString& exam, const QString& account)
+{
+    quint64 random[2];
+    QRandomGenerator::system()->fillRange(random);
+    return (QStringLiteral("talvenor/") + exam + QLatin1Char('/') + account + QLatin1Char('/')).toUtf8() +
+           QByteArray(reinterpret_cast<const char*>(random), sizeof random).toHex();
 }
 
 }  // namespace exam_link

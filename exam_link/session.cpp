@@ -4,8 +4,10 @@
 #include <QRandomGenerator>
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <utility>
 
+#include "takeover_vote.h"
 #include "topics.h"
 
 namespace exam_link {
@@ -201,11 +203,27 @@ void Session::onMessage(const QString& topic, const QByteArray& payload, qint64 
         // The topic, guarded by the broker's ACL, names the room; the payload may not.
         status.value->room = place.room;
         status.value->screen = place.screen;
-        if (m_takeover && status.value->online && status.value->lead == m_leadId &&
-            status.value->endsAtMs != 0)
-            m_reportedEnds.push_back(status.value->endsAtMs);
+        onRoomStatus(*status.value);
         emit roomStatusArrived(*status.value, m_clock());
     }
+}
+
+void Session::onRoomStatus(const RoomStatus& status)
+{
+    if (!status.online || status.endsAtMs == 0 || status.lead == 0)
+        return;
+    if (status.lead != m_leadId) {
+        // Following another office's run: retained from before this office
+        // started, or heard before it asked. Later words do not make a voter.
+        if (!m_takeover || !m_heardBroker)
+            m_followers[status.room] = status.lead;
+        return;
+    }
+    if (!m_takeover)
+        return;
+    std::vector<qint64>& ends = m_reportedEnds[status.room];
+    if (ends.size() < maxAnswersPerAccount)
+        ends.push_back(status.endsAtMs);
 }
 
 void Session::onState(const QByteArray& payload)
@@ -319,23 +337,33 @@ void Session::finishTakeover()
         return;
     ExamState state = *std::exchange(m_takeover, std::nullopt);
     state.sentAtMs = m_clock();
-    if (!m_reportedEnds.empty()) {
-        std::vector<qint64> ends = std::exchange(m_reportedEnds, {});
-        std::nth_element(ends.begin(), ends.begin() + ends.size() / 2, ends.end());
-        const qint64 end = ends[ends.size() / 2];
-        qWarning().noquote() << "exam link: took the running exam over;" << ends.size()
-                             << "room(s) put its end" << (end - state.endsAtMs) / 1000.0
+    std::set<QString> followedBefore;
+    for (const auto& [account, lead] : m_followers)
+        if (lead == state.lead)
+            followedBefore.insert(account);
+    const TakeoverVerdict verdict =
+        voteOnEnd(std::exchange(m_reportedEnds, {}), followedBefore, state.endsAtMs);
+    if (verdict.endsAtMs) {
+        qWarning().noquote() << "exam link: took the running exam over;" << verdict.agreeing << "of"
+                             << verdict.voters << "room account(s) put its end"
+                             << (*verdict.endsAtMs - state.endsAtMs) / 1000.0
                              << "s from where the previous office's clock had it on this PC's";
-        state.endsAtMs = end;
+        state.endsAtMs = *verdict.endsAtMs;
     } else {
-        qWarning().noquote() << "exam link: took the running exam over; no room answered, so "
-                                "its end is read on this PC's clock";
+        qWarning().noquote() << "exam link: took the running exam over; its end is read on this "
+                                "PC's clock, as"
+                             << verdict.agreeing << "of" << verdict.voters
+                             << "room account(s) that followed it agree (the rooms' median is"
+                             << (verdict.differenceMs ? *verdict.differenceMs / 1000.0 : 0.0)
+                             << "s from it)";
     }
     // Whatever this clock says, the run it sends is one a room can take.
     state.endsAtMs = std::clamp(state.endsAtMs, state.sentAtMs,
                                 state.sentAtMs + state.minutes * 60'000LL);
     sendState(state);
     emit stateArrived(state);
+    if (!verdict.endsAtMs)
+        emit takeoverUnconfirmed(verdict);
 }
 
 void Session::onAnswer(const QByteArray& payload, qint64 arrivedMs)

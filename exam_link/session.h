@@ -10,7 +10,8 @@
 // replaced, the program restarted) is taken whatever its sequence, and the
 // room measures the new office's clock at once. A new office that finds an
 // exam running does not trust its own clock with the end: it asks the rooms,
-// which keep the exam's end, where that end lies on its clock.
+// which keep the exam's end, where that end lies on its clock, and takes
+// their word only as takeover_vote.h allows.
 
 #include <functional>
 #include <map>
@@ -75,6 +76,9 @@ public:
     // How long a new office that found a running exam collects the rooms'
     // word on its end before it goes on with what it has.
     static constexpr int takeoverWaitMs = 2000;
+    // The answers an account's screens may give a take-over: more are
+    // ignored, so a room that makes up screens costs nothing.
+    static constexpr int maxAnswersPerAccount = 8;
     // An answer later than this after its probe counts for nothing.
     static constexpr int probeTimeoutMs = link_rules::probes::timeoutMs;
 
@@ -86,6 +90,7 @@ private:
     void onMessage(const QString& topic, const QByteArray& payload, qint64 arrivedMs);
     void onState(const QByteArray& payload);
     void onAnswer(const QByteArray& payload, qint64 arrivedMs);
+    void onRoomStatus(const RoomStatus& status);
     void startProbeRound();
     void sendProbe();
     void publishStatus();
@@ -126,9 +131,11 @@ private:
     std::unique_ptr<LinkTimer> m_offsetWait;
     bool m_offsetWaitOver = false;
     // A new office's takeover of a running exam: the state found, the ends
-    // the rooms report on this office's clock.
+    // the rooms report on this office's clock, by account, and the accounts
+    // heard following an office's run before the take-over (account -> office).
     std::optional<ExamState> m_takeover;
-    std::vector<qint64> m_reportedEnds;
+    std::map<QString, std::vector<qint64>> m_reportedEnds;
+    std::map<QString, qint64> m_followers;
     std::unique_ptr<LinkTimer> m_takeoverWait;
 };
 

@@ -214,6 +214,15 @@
         <extracomment>Spoken once when the link is back; %1 is the line now shown.</extracomment>
         <translation>已重新連線：%1</translation>
     </message>
+    <message>
+        <source>Took the running exam over, but no room confirmed its end: this PC&apos;s clock decides it — compare with a room&apos;s time</source>
+        <translation>已接手進行中的考試，但沒有考場確認結束時間：以本機時鐘為準 — 請與考場的時間比對</translation>
+    </message>
+    <message>
+        <source>Took the running exam over, but only %1 of %2 rooms agree on its end: this PC&apos;s clock decides it, %3 s from the rooms&apos; — compare with a room&apos;s time</source>
+        <extracomment>%1 rooms of %2 agree; %3 seconds, signed, &quot;+300&quot; or &quot;-2&quot;.</extracomment>
+        <translation>已接手進行中的考試，但結束時間只有 %2 個考場中的 %1 個一致：以本機時鐘為準，與考場相差 %3 秒 — 請與考場的時間比對</translation>
+    </message>
 </context>
 <context>
     <name>RoomsWindow</name>

@@ -61,6 +61,7 @@ ExamDetailsDialog::ExamDetailsDialog(const countdown::ExamDetails& details, QWid
     m_problem = new QLabel(this);
     m_problem->setObjectName(QStringLiteral("detailsProblem"));
     m_problem->setWordWrap(true);
+    m_problem->setTextFormat(Qt::PlainText);
     layout->addWidget(m_problem);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &ExamDetailsDialog::accept);

@@ -1,6 +1,7 @@
 #include "link_notice.h"
 
 #include <QCoreApplication>
+#include <cmath>
 
 namespace link_notice {
 
@@ -20,6 +21,27 @@ QString timeOfDay(const QLocale& locale, const QTime& time)
             format.replace(i, 1, QStringLiteral("AP"));
     }
     return locale.toString(time, format);
+}
+
+// The invigilator decides: the line says what the rooms did not confirm and
+// how far this PC's clock lies from what they count.
+Notice unconfirmedNotice(const exam_link::TakeoverVerdict& verdict)
+{
+    if (!verdict.differenceMs)
+        return {Kind::Unconfirmed, Tone::Attention,
+                QCoreApplication::translate(
+                    "LinkNotice", "Took the running exam over, but no room confirmed its end: this "
+                                  "PC's clock decides it — compare with a room's time")};
+    //: %1 rooms of %2 agree; %3 seconds, signed, "+300" or "-2".
+    return {Kind::Unconfirmed, Tone::Attention,
+            QCoreApplication::translate("LinkNotice",
+                                        "Took the running exam over, but only %1 of %2 rooms agree "
+                                        "on its end: this PC's clock decides it, %3 s from the "
+                                        "rooms' — compare with a room's time")
+                .arg(verdict.agreeing)
+                .arg(verdict.voters)
+                .arg((*verdict.differenceMs >= 0 ? QStringLiteral("+") : QString()) +
+                     QString::number(std::llround(*verdict.differenceMs / 1000.0)))};
 }
 
 }  // namespace
@@ -81,6 +103,8 @@ Notice noticeFor(const Link& link, const History& history, const QLocale& locale
                 Kind::Connecting, Tone::Quiet,
                 QCoreApplication::translate(
                     "LinkNotice", "Connecting to the exam link — the rooms follow once it is up")};
+        if (link.unconfirmed)
+            return unconfirmedNotice(*link.unconfirmed);
         //: %1 is the exam.
         return {Kind::Leading, Tone::Quiet,
                 QCoreApplication::translate("LinkNotice",
@@ -110,7 +134,9 @@ Notice noticeFor(const Link& link, const History& history, const QLocale& locale
 
 std::optional<QString> announcementFor(const Notice& before, const Notice& after)
 {
-    const auto troubled = [](Kind k) { return k == Kind::Lost || k == Kind::Refused; };
+    const auto troubled = [](Kind k) {
+        return k == Kind::Lost || k == Kind::Refused || k == Kind::Unconfirmed;
+    };
     if (troubled(after.kind) && before.kind != after.kind)
         return after.text;
     if (troubled(before.kind) && (after.kind == Kind::Following || after.kind == Kind::Leading ||

@@ -12,6 +12,7 @@
 
 #include "link_options.h"
 #include "state_message.h"
+#include "takeover_vote.h"
 
 namespace link_notice {
 
@@ -26,6 +27,8 @@ struct Link {
     // The office's last state as this room heard it; none before the first,
     // and always none for the office itself.
     std::optional<exam_link::ExamPhase> office;
+    // The office only: a running exam taken over whose end the rooms did not confirm.
+    std::optional<exam_link::TakeoverVerdict> unconfirmed;
 };
 
 // What the window remembers of the link across its ups and downs.
@@ -47,6 +50,7 @@ enum class Kind {
     Leading,      // the office up
     Lost,         // was up, is down
     Refused,      // the broker or this computer's set-up turns the link away
+    Unconfirmed,  // the office up, counting to an end found but not confirmed by the rooms
 };
 
 // Quiet: a muted grey. Attention: a muted amber, never the clock's red or

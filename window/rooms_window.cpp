@@ -5,9 +5,11 @@
 #include <QLabel>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 #include "exam_link.h"
+#include "network_text.h"
 
 namespace {
 
@@ -38,6 +40,8 @@ RoomsWindow::RoomsWindow(exam_link::ExamLink& link, QWidget* parent) : QWidget(p
     m_link = new QLabel(link.isUp() ? tr("Connected to the broker") : tr("Connecting to the broker"), this);
     m_link->setObjectName(QStringLiteral("link"));
     m_link->setWordWrap(true);
+    // The reason may quote a certificate's names, which anyone can choose.
+    m_link->setTextFormat(Qt::PlainText);
     m_link->setTextInteractionFlags(Qt::TextSelectableByMouse);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_link);
@@ -45,7 +49,9 @@ RoomsWindow::RoomsWindow(exam_link::ExamLink& link, QWidget* parent) : QWidget(p
     resize(720, 320);
     connect(&link, &exam_link::ExamLink::roomStatusArrived, this, &RoomsWindow::showStatus);
     connect(&link, &exam_link::ExamLink::linkChanged, this, [this](bool up, const QString& detail) {
-        m_link->setText(up ? tr("Connected to the broker") : tr("Not connected to the broker: %1").arg(detail));
+        m_link->setText(up ? tr("Connected to the broker")
+                           : tr("Not connected to the broker: %1")
+                                 .arg(network_text::shown(detail, 4 * network_text::maxShownChars)));
     });
 }
 
@@ -63,8 +69,11 @@ void RoomsWindow::showStatus(const exam_link::RoomStatus& status, qint64 heardAt
         place = m_rooms.insert(status.room, {row, !status.online, status.sentAtMs, {}});
     }
     Seen& seen = *place;
-    seen.screens.insert(status.screen, status.online);
-    const QStringList screensOnline = seen.screens.keys(true);
+    keepScreen(seen, status, heardAtMs);
+    QStringList screensOnline;
+    for (const Screen& screen : seen.screens)
+        if (screen.online)
+            screensOnline << screen.key;
     const bool online = !screensOnline.isEmpty();
     if (seen.online != online || seen.sinceMs == 0) {
         seen.online = online;
@@ -75,20 +84,40 @@ void RoomsWindow::showStatus(const exam_link::RoomStatus& status, qint64 heardAt
     const auto set = [this, &seen](Column column, const QString& text) {
         m_table->item(seen.row, column)->setText(text);
     };
-    set(Room, status.room);
+    set(Room, network_text::shown(status.room));
     const QString since = timeOfDay(seen.sinceMs);
     set(Online, !online                     ? tr("offline since %1").arg(since)
                 : screensOnline.size() == 1 ? tr("online since %1").arg(since)
                                             : tr("online since %1, %2 screens").arg(since).arg(screensOnline.size()));
-    m_table->item(seen.row, Online)->setToolTip(screensOnline.join(QLatin1Char('\n')));
+    m_table->item(seen.row, Online)->setToolTip(network_text::toolTip(screensOnline));
     if (status.online) {
-        set(Shows, status.shows);
+        set(Shows, network_text::shown(status.shows));
         set(Offset, status.roundTripMs < 0
                         ? tr("not measured")
                         : tr("%1 ms (round trip %2 ms)")
                               .arg(std::lround(status.offsetMs))
                               .arg(std::lround(status.roundTripMs)));
-        set(Version, status.version);
+        set(Version, network_text::shown(status.version));
     }
     set(LastHeard, timeOfDay(heardAtMs));
+}
+
+int RoomsWindow::screensKept(const QString& room) const
+{
+    const auto place = m_rooms.find(room);
+    return place == m_rooms.end() ? 0 : int(place->screens.size());
+}
+
+void RoomsWindow::keepScreen(Seen& seen, const exam_link::RoomStatus& status, qint64 heardAtMs)
+{
+    std::vector<Screen>& screens = seen.screens;
+    std::erase_if(screens, [&](const Screen& screen) {
+        return screen.key == status.screen ||
+               (!screen.online && heardAtMs - screen.heardAtMs > screenExpiryMs);
+    });
+    if (screens.size() >= maxScreens)
+        screens.erase(std::min_element(screens.begin(), screens.end(), [](const Screen& a, const Screen& b) {
+            return a.heardAtMs < b.heardAtMs;
+        }));
+    screens.push_back({status.screen.left(maxScreenKeyChars), status.online, heardAtMs});
 }

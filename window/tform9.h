@@ -19,6 +19,7 @@
 #include "exam_details.h"
 #include "qt_timer.h"
 #include "state_message.h"
+#include "takeover_vote.h"
 
 class HallView;
 class QPushButton;
@@ -199,6 +200,8 @@ private:
     bool m_linkUp = false;
     QString m_linkDetail;
     bool m_linkNeedsIt = false;
+    // The office's take-over whose end no room confirmed, until the invigilator acts.
+    std::optional<exam_link::TakeoverVerdict> m_unconfirmedTakeover;
     QString m_baseTitle;
     LinkNotice* m_linkNotice = nullptr;  // the link's line on the screen, with a link
     countdown::ExamDetails m_details;

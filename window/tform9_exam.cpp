@@ -9,11 +9,13 @@
 #include <QSignalBlocker>
 #include <QTimer>
 #include <cmath>
+#include <utility>
 
 #include "adoption.h"
 #include "run_mapping.h"
 #include "exam_link.h"
 #include "hall_view.h"
+#include "network_text.h"
 #include "shown_log.h"
 #include "tform9.h"
 
@@ -33,7 +35,8 @@ void TForm9::attachExamLink(exam_link::ExamLink* link)
     connect(link, &exam_link::ExamLink::linkChanged, this,
             [this](bool up, const QString& detail, bool needsIt) {
         m_linkUp = up;
-        m_linkDetail = detail;
+        // The reason may quote a certificate's names, which anyone can choose.
+        m_linkDetail = network_text::shown(detail, 4 * network_text::maxShownChars);
         m_linkNeedsIt = !up && needsIt;
         showExamTitle();
         shown_log::link(up);
@@ -65,6 +68,11 @@ void TForm9::attachExamLink(exam_link::ExamLink* link)
             default:
                 break;
             }
+        });
+        connect(link, &exam_link::ExamLink::takeoverUnconfirmed, this,
+                [this](const exam_link::TakeoverVerdict& verdict) {
+            m_unconfirmedTakeover = verdict;
+            showLinkNotice();
         });
         auto* rooms = new QShortcut(QKeySequence(tr("Ctrl+R")), this);
         connect(rooms, &QShortcut::activated, this, &TForm9::roomsWindowRequested);
@@ -133,6 +141,8 @@ void TForm9::publishExamState()
 {
     if (!m_link || m_adopting || following())
         return;
+    if (std::exchange(m_unconfirmedTakeover, std::nullopt))
+        showLinkNotice();
     shown_log::shown("state", examShownText());
     m_link->publishState(exam_link::stateOfRun({m_engine.runState(), m_engine.minutesSet(),
                                                 m_engine.runEndSeconds(),

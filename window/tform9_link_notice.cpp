@@ -40,6 +40,7 @@ void TForm9::showLinkNotice()
         .detail = m_linkDetail,
         .refused = m_linkNeedsIt,
         .office = following() && m_examState ? std::optional(m_examState->phase) : std::nullopt,
+        .unconfirmed = m_unconfirmedTakeover,
     };
     const qint64 nowMs = std::llround(wallClockSeconds() * 1000.0);
     m_linkNotice->showLink(link, QDateTime::fromMSecsSinceEpoch(nowMs));

@@ -12,7 +12,8 @@ broker_installed || { echo "exam: mosquitto not installed, skipping"; exit 77; }
     { echo "exam: libfaketime not installed, skipping"; exit 77; }
 trap 'broker_show_log_on_failure; broker_cleanup; e2e_cleanup' EXIT
 broker_show_log_on_failure() { [ "${EXAM_PASSED:-0}" = 1 ] || broker_show_log; }
-broker_setup && broker_start || e2e_fail "the broker did not start"
+# EXAM_EXTRA_ROOMS=N adds the room accounts bench01 ... to the usual ones.
+broker_setup ${EXAM_EXTRA_ROOMS:+--rooms "$EXAM_EXTRA_ROOMS"} && broker_start || e2e_fail "the broker did not start"
 e2e_log "broker at $BROKER_URL"
 
 EXAM=hall-b

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QTableWidget>
 #include <QTest>
+#include <QTextDocument>
 
 #include "exam_link.h"
 #include "rooms_window.h"
@@ -43,6 +44,8 @@ private slots:
     void roomIsOnlineWhileAnyScreenIs();
     void roomsOfOneScreenEachStayApart();
     void officeLinkSaysWhyItIsDown();
+    void oneAccountsMadeUpScreensKeepTheListSmall_data();
+    void oneAccountsMadeUpScreensKeepTheListSmall();
 };
 
 void RoomsWindowTest::roomIsOnlineWhileAnyScreenIs_data()
@@ -121,6 +124,49 @@ void RoomsWindowTest::officeLinkSaysWhyItIsDown()
     QVERIFY2(line->text().endsWith(why), qPrintable(line->text()));
     emit link.linkChanged(true, QString());
     QVERIFY2(!line->text().contains(why), qPrintable(line->text()));
+}
+
+// A pupil with a room's password sends statuses under ever new screen
+// names: the room keeps the newest few, its tooltip lists no more, and a
+// screen gone for a minute is forgotten.
+void RoomsWindowTest::oneAccountsMadeUpScreensKeepTheListSmall_data()
+{
+    QTest::addColumn<bool>("online");
+    QTest::addColumn<int>("apartMs");
+    QTest::addColumn<int>("kept");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("10,000 screens online, 1 ms apart") << true << 1 << RoomsWindow::maxScreens
+                                                       << "online since @, 8 screens";
+    QTest::newRow("10,000 screens gone, 1 ms apart") << false << 1 << RoomsWindow::maxScreens << "offline since @";
+    QTest::newRow("10,000 screens gone, a minute apart") << false << 60'001 << 1 << "offline since @";
+}
+
+void RoomsWindowTest::oneAccountsMadeUpScreensKeepTheListSmall()
+{
+    QFETCH(bool, online);
+    QFETCH(int, apartMs);
+    QFETCH(int, kept);
+    QFETCH(QString, shown);
+    FakeLink link;
+    RoomsWindow rooms(link);
+    auto* table = rooms.findChild<QTableWidget*>(QStringLiteral("rooms"));
+    RoomStatus status;
+    status.room = QStringLiteral("room12");
+    status.online = online;
+    status.sentAtMs = firstHeardMs;
+    for (int i = 0; i < 10'000; ++i) {
+        status.screen = QString::number(i) + QString(200, u'x');
+        emit link.roomStatusArrived(status, firstHeardMs + qint64(i) * apartMs);
+    }
+    QCOMPARE(table->rowCount(), 1);
+    QCOMPARE(rooms.screensKept(QStringLiteral("room12")), kept);
+    QCOMPARE(table->item(0, RoomsWindow::Online)->text(), shown.replace(u'@', timeOfDay(firstHeardMs)));
+    // The tooltip names the screens online that are kept, the newest among them.
+    QTextDocument tooltip;
+    tooltip.setHtml(table->item(0, RoomsWindow::Online)->toolTip());
+    const QString names = tooltip.toPlainText();
+    QCOMPARE(names.isEmpty() ? 0 : int(names.split(u'\n').size()), online ? kept : 0);
+    QCOMPARE(names.contains(QStringLiteral("9999")), online);
 }
 
 QTEST_MAIN(RoomsWindowTest)

@@ -222,10 +222,19 @@ void ExamWindowTest::leadTakesARunningExamOver()
     QCOMPARE(buttons(), QStringLiteral("-++ PAUSE"));
     QVERIFY(scrollBar()->isHidden());
     QVERIFY(m_link->published.isEmpty());  // taking over publishes nothing
+    // The rooms did not confirm the end: the line says so until the
+    // invigilator acts.
+    m_link->linkUp(true);
+    emit m_link->takeoverUnconfirmed({std::nullopt, 3, 1, 300'000});
+    QCOMPARE(linkLine()->notice().kind, link_notice::Kind::Unconfirmed);
+    QVERIFY2(linkLine()->notice().text.contains("1 of 3 rooms") &&
+                 linkLine()->notice().text.contains("+300 s"),
+             qPrintable(linkLine()->notice().text));
     QTest::mouseClick(namedControl<QPushButton>(*m_form, "btnPause"), Qt::LeftButton);
     QCOMPARE(m_link->published.last().phase, ExamPhase::Paused);
     QCOMPARE(m_link->published.last().minutes, 90);
     QCOMPARE(buttons(), QStringLiteral("-++ RESUME"));
+    QCOMPARE(linkLine()->notice().kind, link_notice::Kind::Leading);
 }
 
 void ExamWindowTest::roomsWindowListsTheRooms()

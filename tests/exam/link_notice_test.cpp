@@ -48,6 +48,8 @@ private slots:
     void timeOfTheLossIsTheFirstDownAfterAnUp();
     void spokenOnceWhenLostRefusedOrBack_data();
     void spokenOnceWhenLostRefusedOrBack();
+    void officeSaysWhatTheRoomsDidNotConfirm_data();
+    void officeSaysWhatTheRoomsDidNotConfirm();
 };
 
 void LinkNoticeTest::lineForEachStateOfTheLink_data()
@@ -253,6 +255,43 @@ void LinkNoticeTest::spokenOnceWhenLostRefusedOrBack()
         link_notice::announcementFor({before, Tone::Quiet, QStringLiteral("before")},
                                      {after, Tone::Quiet, QStringLiteral("after")});
     QTEST(spoken.value_or(QString()), "spoken");
+}
+
+// An office that took a running exam over without the rooms' agreement says,
+// in amber and once aloud, how many agreed and how far its clock is from theirs.
+void LinkNoticeTest::officeSaysWhatTheRoomsDidNotConfirm_data()
+{
+    QTest::addColumn<int>("voters");
+    QTest::addColumn<int>("agreeing");
+    QTest::addColumn<qint64>("differenceMs");
+    QTest::addColumn<QString>("text");
+    const QString some = QStringLiteral(
+        "Took the running exam over, but only %1 rooms agree on its end: this PC's clock decides "
+        "it, %2 s from the rooms' — compare with a room's time");
+    QTest::newRow("no room answered") << 0 << 0 << qint64(0)
+        << QStringLiteral("Took the running exam over, but no room confirmed its end: this PC's "
+                          "clock decides it — compare with a room's time");
+    QTest::newRow("two against two, this PC 5 min ahead")
+        << 4 << 2 << qint64(-300'400) << some.arg(QStringLiteral("2 of 4"), QStringLiteral("-300"));
+    QTest::newRow("one room alone, this PC 1.5 s behind")
+        << 1 << 1 << qint64(1'500) << some.arg(QStringLiteral("1 of 1"), QStringLiteral("+2"));
+}
+
+void LinkNoticeTest::officeSaysWhatTheRoomsDidNotConfirm()
+{
+    QFETCH(int, voters);
+    QFETCH(int, agreeing);
+    QFETCH(qint64, differenceMs);
+    QFETCH(QString, text);
+    Link link{Role::Lead, QStringLiteral("hall-b"), QStringLiteral("office"), true, {}, false, {}};
+    const Notice leading = link_notice::noticeFor(link, History{true, {}}, QLocale::c());
+    link.unconfirmed = exam_link::TakeoverVerdict{
+        std::nullopt, voters, agreeing, voters ? std::optional(differenceMs) : std::nullopt};
+    const Notice notice = link_notice::noticeFor(link, History{true, {}}, QLocale::c());
+    QCOMPARE(notice.text, text);
+    QCOMPARE(notice.kind, Kind::Unconfirmed);
+    QCOMPARE(notice.tone, Tone::Attention);
+    QCOMPARE(link_notice::announcementFor(leading, notice), std::optional(text));
 }
 
 QTEST_GUILESS_MAIN(LinkNoticeTest)

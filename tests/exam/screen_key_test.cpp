@@ -4,6 +4,8 @@
 // another screen.
 
 #include <QRegularExpression>
+#include <QSet>
+#include <QSysInfo>
 #include <QTest>
 
 #include "screen_key.h"
@@ -16,6 +18,7 @@ private slots:
     void keyIsMadeOfHostMarkAndScreen_data();
     void keyIsMadeOfHostMarkAndScreen();
     void windowsApartGetKeysApart();
+    void clientIdIsNewAtEveryStart();
 };
 
 void ScreenKeyTest::keyIsMadeOfHostMarkAndScreen_data()
@@ -66,6 +69,27 @@ void ScreenKeyTest::windowsApartGetKeysApart()
     // Two projectors on one computer.
     QVERIFY(screenKey("hall-pc", "1111", "0") != screenKey("hall-pc", "1111", "1"));
     QVERIFY(screenKey("hall-pc", "1111", "") != screenKey("hall-pc", "1111", "0"));
+}
+
+// A pupil knows the exam, the account, the PC's name and id and the screen:
+// none of it gives the id, and no two starts share one.
+void ScreenKeyTest::clientIdIsNewAtEveryStart()
+{
+    const QByteArray first = newClientId("hall-b", "room12");
+    const QByteArray second = newClientId("hall-b", "room12");
+    QVERIFY(first != second);
+    for (const QByteArray& id : {first, second}) {
+        const QRegularExpressionMatch parts =
+            QRegularExpression(QStringLiteral("^talvenor/hall-b/room12/([0-9a-f]{32})$")).match(QString::fromUtf8(id));
+        QVERIFY2(parts.hasMatch(), id.constData());
+        const QString key = screenKey(QSysInfo::machineHostName(), QSysInfo::machineUniqueId(), "");
+        QVERIFY2(!QString::fromUtf8(id).contains(key), id.constData());
+    }
+    // A thousand starts: all apart, the random part never the same.
+    QSet<QByteArray> seen;
+    for (int start = 0; start < 1000; ++start)
+        seen.insert(newClientId("hall-b", "room12"));
+    QCOMPARE(seen.size(), 1000);
 }
 
 QTEST_APPLESS_MAIN(ScreenKeyTest)

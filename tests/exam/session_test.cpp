@@ -208,6 +208,7 @@ private slots:
     void roomBeforeTheOfficeAsksAgainWhenTheOfficeSpeaks();
     void roomsBackTogetherProbeApart();
     void roomShowsARunOnlyWithItsOffsetOrAfterAShortWait();
+    void restartedLeadTakesTheRunningExamOver_data();
     void restartedLeadTakesTheRunningExamOver();
     void leadStartingAtOnceWaitsForTheBrokersState();
     void roomWithAnyClockShowsTheOfficesTime_data();
@@ -393,16 +394,55 @@ void SessionTest::roomShowsARunOnlyWithItsOffsetOrAfterAShortWait()
 
 // A new office (restarted, or on another PC) that finds an exam running asks
 // the rooms where its end lies on its own clock, numbers on from the state it
-// found, and shows what the rooms show.
+// found, and shows what the rooms show when enough accounts that followed the
+// run agree (takeover_vote.h); otherwise it keeps the end found and says so.
+// Each answer is "account:screens:end after the found one in ms"; accounts
+// heard following the found run before are listed apart.
+void SessionTest::restartedLeadTakesTheRunningExamOver_data()
+{
+    QTest::addColumn<QStringList>("followers");
+    QTest::addColumn<QStringList>("answers");
+    QTest::addColumn<qint64>("takenMinusFound");
+    QTest::newRow("two of three rooms agree, one lies")
+        << QStringList{"room12", "room14", "room15"}
+        << QStringList{"room12:1:300000", "room14:1:300004", "room15:1:2000000"} << qint64(300'000);
+    QTest::newRow("one account's 50 screens decide nothing")
+        << QStringList{"room12", "room17"} << QStringList{"room17:50:-1780000"} << qint64(0);
+    QTest::newRow("one account against the honest rooms")
+        << QStringList{"room12", "room14", "room15", "room16", "room17"}
+        << QStringList{"room12:1:300000", "room14:2:300001", "room15:1:299999", "room16:1:300100",
+                       "room17:50:-1780000"}
+        << qint64(300'000);
+    QTest::newRow("accounts that did not follow before have no vote")
+        << QStringList{"room12"} << QStringList{"room20:1:-1780000", "room21:1:-1780000"} << qint64(0);
+}
+
 void SessionTest::restartedLeadTakesTheRunningExamOver()
 {
+    QFETCH(QStringList, followers);
+    QFETCH(QStringList, answers);
+    QFETCH(qint64, takenMinusFound);
     Side lead(Role::Lead, "office", t0);
     QSignalSpy heard(lead.session.get(), &ExamLink::stateArrived);
+    QSignalSpy unconfirmed(lead.session.get(), &ExamLink::takeoverUnconfirmed);
     lead.transport->up();
     QVERIFY(lead.sentTo(stateTopic).empty());  // a new lead publishes nothing by itself
     const qint64 before = t0 + 60'000;
     ExamState found = runEndingIn(1'000'000, before, t0);
     found.lead = 77;
+    const auto status = [&](const QString& account, const QString& screen, qint64 lead, qint64 end) {
+        RoomStatus s;
+        s.online = true;
+        s.lead = lead;
+        s.endsAtMs = end;
+        s.version = QStringLiteral("1.0.0");
+        return std::pair{topics::status(QStringLiteral("hall-b"), account, screen), encodeStatus(s)};
+    };
+    // The rooms' retained statuses: following the found run.
+    for (const QString& account : followers) {
+        const auto [topic, payload] = status(account, QStringLiteral("main"), 77, found.endsAtMs);
+        lead.transport->arrive(topic, payload, t0);
+    }
     lead.transport->arrive(stateTopic, encodeState(found), t0);
     QCOMPARE(heard.size(), 0);  // nothing shown before the rooms have said
     const ExamState ask = *decodeState(lead.sentTo(stateTopic).back().payload).value;
@@ -410,21 +450,20 @@ void SessionTest::restartedLeadTakesTheRunningExamOver()
     QCOMPARE(ask.endsAtMs, found.endsAtMs);
     QCOMPARE(ask.sequence, before + 1);
     QCOMPARE(ask.lead, lead.session->leadId());
-    // Two rooms put the end 5 min later on this office's clock; one lies.
-    for (const qint64 end : {found.endsAtMs + 300'000, found.endsAtMs + 300'004, t0 + 3'000'000}) {
-        RoomStatus status;
-        status.online = true;
-        status.lead = lead.session->leadId();
-        status.endsAtMs = end;
-        status.version = QStringLiteral("1.0.0");
-        lead.transport->arrive(topics::status(QStringLiteral("hall-b"), QStringLiteral("room12"),
-                                              QString::number(end)),
-                               encodeStatus(status), t0);
+    lead.time.advance(Session::settleMs);
+    for (const QString& answer : answers) {
+        const QStringList parts = answer.split(u':');
+        for (int screen = 0; screen < parts[1].toInt(); ++screen) {
+            const auto [topic, payload] = status(parts[0], QString::number(screen), lead.session->leadId(),
+                                                 found.endsAtMs + parts[2].toLongLong());
+            lead.transport->arrive(topic, payload, t0);
+        }
     }
     lead.time.advance(Session::takeoverWaitMs);
     QCOMPARE(heard.size(), 1);
     const ExamState taken = heard[0][0].value<ExamState>();
-    QCOMPARE(taken.endsAtMs, found.endsAtMs + 300'004);
+    QCOMPARE(taken.endsAtMs - found.endsAtMs, takenMinusFound);
+    QCOMPARE(unconfirmed.size(), takenMinusFound == 0 ? 1 : 0);
     const ExamState sent = *decodeState(lead.sentTo(stateTopic).back().payload).value;
     QVERIFY(!sent.takeover);
     QCOMPARE(sent.endsAtMs, taken.endsAtMs);
@@ -628,6 +667,15 @@ void SessionTest::replacedOfficeKeepsTheRoomsEnd()
     Side office(Role::Lead, "office", t0 + newMinusOld);
     QSignalSpy officeHeard(office.session.get(), &ExamLink::stateArrived);
     office.transport->up();
+    // The room's retained status, and that of a second room counting alike:
+    // one account alone would not be believed.
+    const QString roomStatus = topics::status(QStringLiteral("hall-b"), QStringLiteral("room12"),
+                                              QStringLiteral("main"));
+    const QString twinStatus = topics::status(QStringLiteral("hall-b"), QStringLiteral("room14"),
+                                              QStringLiteral("main"));
+    QCOMPARE(decodeStatus(room.sentTo(roomStatus).back().payload).value->lead, 55);
+    for (const QString& topic : {roomStatus, twinStatus})
+        office.transport->arrive(topic, room.sentTo(roomStatus).back().payload, office.clockMs);
     office.transport->arrive(stateTopic, encodeState(old), office.clockMs);
     // The broker carries the new office's question to the room.
     const ExamState ask = *decodeState(office.sentTo(stateTopic).back().payload).value;
@@ -636,9 +684,8 @@ void SessionTest::replacedOfficeKeepsTheRoomsEnd()
     // It measures the new office's clock at once and says where its end lies.
     QVERIFY(room.waitForProbes(1, Session::probeSpacingMs));
     answerLatestProbe(room, 7000 + newMinusOld, office.session->leadId());
-    const auto statuses = room.sentTo(topics::status(QStringLiteral("hall-b"), QStringLiteral("room12"),
-                                                     QStringLiteral("main")));
-    office.transport->arrive(statuses.back().topic, statuses.back().payload, office.clockMs);
+    for (const QString& topic : {roomStatus, twinStatus})
+        office.transport->arrive(topic, room.sentTo(roomStatus).back().payload, office.clockMs);
     office.time.advance(Session::takeoverWaitMs);
     QCOMPARE(officeHeard.size(), 1);
     // The new office shows the rooms' end: on its clock, 5 min ahead, it lies

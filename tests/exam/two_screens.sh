@@ -6,6 +6,8 @@
 # both follow the office; the office lists room12 once, "2 screens". A window
 # started again takes its own place back: room12 keeps two statuses, not
 # three. The room is online while either window is, offline when neither is.
+# A pupil with room12's password who connects under the ids a window could
+# be computed to have (the account and the screen keys) knocks none off.
 EXAM_CLOCKS_AS_THEY_ARE=1
 source "$(dirname "${BASH_SOURCE[0]}")/exam_harness.sh"
 e2e_need xrandr
@@ -49,13 +51,21 @@ e2e_log "after 12 s: $(connections) connections of room12, $(takeovers) taken ov
 [ "$(takeovers)" = 0 ] || e2e_fail "the broker took connections over: $(grep 'already connected' "$BROKER_DIR/mosquitto.log")"
 [ "$(connections)" = 2 ] || e2e_fail "room12's windows connected $(connections) times, not once each"
 grep -o "as talvenor/$EXAM/room12/[^ ]*" "$BROKER_DIR/mosquitto.log" | sed 's/^/  /'
-exam_wait_room 10 room12 "2 screens"
-
 # statuses: room12's retained statuses, one line each.
 statuses() {
     broker_client_args office
     mosquitto_sub "${BROKER_CLIENT_ARGS[@]}" --retained-only -W 2 -v -t "talvenor/$EXAM/rooms/room12/status/+" 2>/dev/null
 }
+for key in $(statuses | cut -d' ' -f1 | sed 's|.*/||'); do
+    broker_client_args room12
+    mosquitto_sub "${BROKER_CLIENT_ARGS[@]}" -i "talvenor/$EXAM/room12/$key" -C 1 -W 3 \
+        -t "talvenor/$EXAM/state" >/dev/null 2>&1
+    e2e_log "a pupil connected as talvenor/$EXAM/room12/$key"
+done
+[ "$(statuses | wc -l)" = 2 ] || e2e_fail "room12's statuses: $(statuses)"
+[ "$(takeovers)" = 0 ] || e2e_fail "the pupil took a window's connection over: $(grep 'already connected' "$BROKER_DIR/mosquitto.log")"
+exam_wait_room 10 room12 "2 screens"
+
 e2e_log "the left window is killed and started again"
 kill -9 "${EXAM_PID[left]}"
 hall_window left

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "accessibility.h"
+#include "network_text.h"
 
 using countdown::PaperStage;
 
@@ -76,8 +77,9 @@ HallFace hallFaceAt(const HallMoment& moment, const QLocale& locale)
     const double elapsed = timeline.elapsed(moment.now);
 
     HallFace face;
-    face.centre = QString::fromStdString(details.centre);
-    face.title = QString::fromStdString(details.title);
+    // The office's words, from the network: plain characters only.
+    face.centre = network_text::shown(QString::fromStdString(details.centre));
+    face.title = network_text::shown(QString::fromStdString(details.title));
     face.date = locale.toString(localTime(moment.now).date(), QLocale::LongFormat);
     face.timeOfDay = timeOfDayText(moment.now, locale);
 
@@ -117,7 +119,7 @@ HallFace hallFaceAt(const HallMoment& moment, const QLocale& locale)
     for (const countdown::Paper& paper : papers) {
         const countdown::PaperStanding standing =
             countdown::paperStandingAt(paper, details.extraPercents, elapsed);
-        const QString title = QString::fromStdString(paper.title);
+        const QString title = network_text::shown(QString::fromStdString(paper.title));
         const QString finishes = finishesText(paper, details, timeline, locale);
         //: A paper's row: its title, its finishes, where it stands.
         face.rows.append({QCoreApplication::translate("hall view", "%1 \u2014 %2 \u2014 %3").arg(title, finishes, standingText(standing, false)),
