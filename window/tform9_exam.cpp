@@ -124,8 +124,8 @@ void TForm9::showExamControls()
         m_services.releaseScreen();
     } else if (!sbSetClock->isHidden()) {  // the run begins here
         m_services.holdScreen();
-        QTimer::singleShot(std::chrono::seconds(30), this,
-                           [this] { m_services.prepareSystemSound(); });
+        m_services.callLater(std::chrono::seconds(30), this,
+                             [this] { m_services.prepareSystemSound(); });
     }
     sbSetClock->setVisible(idle);
     placeStripLines();
