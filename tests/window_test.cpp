@@ -38,6 +38,7 @@ private slots:
     void colourPhasesOnScreen();
     void stripLinesFollowTheScrollBar();
     void bannerChangesOnceAfterFiveSeconds();
+    void soundIsReadiedHalfAMinuteIntoARun();
     void doubleClickOnTheStripOpensTheMakersPage();
     void pictureFitting_data();
     void pictureFitting();
@@ -386,6 +387,23 @@ void WindowTest::bannerChangesOnceAfterFiveSeconds()
     time().advance(1);
     QCOMPARE(banner->text(), QStringLiteral("Talvenor"));
     QVERIFY(!time().timer("timGPU").isActive());
+}
+
+// The sound library loads well before the first sound, never at start-up;
+// a window gone by then readies nothing.
+void WindowTest::soundIsReadiedHalfAMinuteIntoARun()
+{
+    QTest::mouseClick(child<QPushButton>("btnStart"), Qt::LeftButton);
+    time().advance(29'999);
+    QCOMPARE(m_fake->soundPreparations, 0);
+    time().advance(1);
+    QCOMPARE(m_fake->soundPreparations, 1);
+
+    QTest::mouseClick(child<QPushButton>("btnReset"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>("btnStart"), Qt::LeftButton);
+    m_form.reset();
+    time().advance(60'000);
+    QCOMPARE(m_fake->soundPreparations, 1);
 }
 
 void WindowTest::doubleClickOnTheStripOpensTheMakersPage()

@@ -1,7 +1,7 @@
 #pragma once
 
 // The window's services for window tests: one fake time that moves the
-// window's clock and fires its timers (and an exam link's) in time order, a
+// window's clock and fires its timers in time order, a
 // speaker and a web page opener that record, and the announcements meant for
 // the system's screen readers. Time moves only when a test moves it, so each
 // second a run counts is one the test made, however slow the machine.
@@ -18,7 +18,6 @@
 #include <memory>
 #include <vector>
 
-#include "link_timer.h"
 #include "tform9.h"
 #include "window_timer.h"
 
@@ -110,14 +109,6 @@ public:
             m_calls.push_back(std::move(timer));
         };
     }
-    // For an exam link's session beside the window.
-    exam_link::TimerFactory linkTimers()
-    {
-        return [this](std::function<void()> timeout,
-                      bool singleShot) -> std::unique_ptr<exam_link::LinkTimer> {
-            return std::make_unique<Timer>(*this, nullptr, QString(), singleShot, std::move(timeout));
-        };
-    }
 
     // The window's timer of this name (under `owner`, if given). A name no
     // timer has is a broken test, not a failed check: it ends the program.
@@ -128,15 +119,9 @@ public:
                 return *timer;
         qFatal("no timer named %s", name);
     }
-    // Calls waiting for their moment.
-    std::size_t callsWaiting() const
-    {
-        return std::size_t(std::count_if(m_calls.begin(), m_calls.end(),
-                                         [](const auto& call) { return call->m_active; }));
-    }
 
 private:
-    class Timer final : public WindowTimer, public exam_link::LinkTimer {
+    class Timer final : public WindowTimer {
     public:
         Timer(FakeTime& time, QObject* owner, const QString& name, bool singleShot,
               std::function<void()> timeout)
