@@ -1,8 +1,8 @@
 #pragma once
 
 // The window's services for window tests: one fake time that moves the
-// window's clock and fires its timers in time order, a
-// speaker and a web page opener that record, and the announcements meant for
+// window's clock and fires its timers in time order, a speaker, a web page
+// opener and a screen keeper that record, and the announcements meant for
 // the system's screen readers. Time moves only when a test moves it, so each
 // second a run counts is one the test made, however slow the machine.
 
