@@ -9,6 +9,7 @@
 #include <QUrl>
 
 #include "command_line.h"
+#include "tests/fakes/fake_window_services.h"
 #include "tform9.h"
 #include "text_label.h"
 
@@ -122,8 +123,8 @@ void CommandLineTest::linesThatEndWithoutAWindow()
 // applied at the first activation.
 void CommandLineTest::theWindowStartsAsAsked()
 {
-    double now = 1.8e9;
-    const WindowServices services{[&now] { return now; }, [] {}, [](QWidget*, const QUrl&) {}};
+    fakes::FakeWindowServices fake;
+    const WindowServices services = fake.services();
     for (const bool start : {false, true}) {
         StartSettings settings;
         settings.minutes = 45;
@@ -143,11 +144,7 @@ void CommandLineTest::theWindowStartsAsAsked()
         QTRY_COMPARE(form.engine().runState(),
                      start ? countdown::RunState::Running : countdown::RunState::Idle);
         QCOMPARE(btnStart->isEnabled(), !start);
-        now += 1.01;
-        if (start)
-            QTRY_COMPARE(form.engine().state().Counter, 45 * 60 - 1);
-        else
-            QTest::qWait(100);
+        fake.time.advance(1010);
         QCOMPARE(form.engine().state().Counter, start ? 45 * 60 - 1 : 45 * 60);
     }
 }

@@ -10,6 +10,7 @@
 #include <QFontMetrics>
 #include <QTest>
 
+#include "tests/fakes/fake_window_services.h"
 #include "tests/fakes/window_probe.h"
 #include "platform/fonts.h"
 #include "platform/web_page.h"
@@ -23,6 +24,7 @@ private slots:
     void everyTextIsInItsOwnFace();
 
 private:
+    fakes::FakeWindowServices m_fake;
     std::unique_ptr<TForm9> m_form;
 };
 
@@ -51,8 +53,7 @@ void FacesTest::everyTextIsInItsOwnFace()
     QFETCH(QString, face);
     if (!m_form) {
         platform::registerFontSubstitutes();
-        m_form = std::make_unique<TForm9>(
-            WindowServices{[] { return 1.8e9; }, [] {}, [](QWidget*, const QUrl&) {}});
+        m_form = std::make_unique<TForm9>(m_fake.services());
     }
     const QFont font = namedControl<QWidget>(*m_form, control.toLatin1().constData())->font();
     QVERIFY(font.styleStrategy() & QFont::NoFontMerging);

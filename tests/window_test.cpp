@@ -1,4 +1,3 @@
-#include <QElapsedTimer>
 #include <QtMath>
 #include <QGuiApplication>
 #include <QPushButton>
@@ -10,31 +9,14 @@
 #include <QUrl>
 #include <memory>
 
+#include "tests/fakes/fake_window_services.h"
 #include "tests/fakes/window_probe.h"
 #include "app_resources.h"
+#include "engine_timer.h"
 #include "tform9.h"
 #include "picture.h"
 #include "shape.h"
 #include "text_label.h"
-
-namespace {
-
-// Time flows as on the wall, and a test can jump it like a clock set by hand.
-struct FakeServices {
-    QElapsedTimer elapsed;
-    double shift = 1.8e9;
-    int sounds = 0;
-    QList<QUrl> opened;
-
-    WindowServices services()
-    {
-        elapsed.start();
-        return {[this] { return shift + elapsed.nsecsElapsed() / 1e9; }, [this] { ++sounds; },
-                [this](QWidget*, const QUrl& url) { opened.append(url); }};
-    }
-};
-
-}  // namespace
 
 class WindowTest : public QObject {
     Q_OBJECT
@@ -46,6 +28,8 @@ private slots:
     void geometry_data();
     void geometry();
     void captionFlagsAndSize();
+    void programsTimersArePreciseQTimers();
+    void enablingARunningTimerKeepsItsTime();
     void startUpState();
     void scrollBarSetsTheMinutes_data();
     void scrollBarSetsTheMinutes();
@@ -54,6 +38,7 @@ private slots:
     void colourPhasesOnScreen();
     void stripLinesFollowTheScrollBar();
     void bannerChangesOnceAfterFiveSeconds();
+    void soundIsReadiedHalfAMinuteIntoARun();
     void doubleClickOnTheStripOpensTheMakersPage();
     void pictureFitting_data();
     void pictureFitting();
@@ -75,15 +60,17 @@ private:
     QString buttons() const { return buttonStates(*m_form); }
     void jumpTo(int counter);  // moves the clock so the run catches up to this value
     QColor pixelIn(const char* name, QPoint at) const;
+    fakes::FakeTime& time() { return m_fake->time; }
 
-    FakeServices m_fake;
-    std::unique_ptr<TForm9> m_form;
+    std::unique_ptr<fakes::FakeWindowServices> m_fake;
+    std::unique_ptr<TForm9> m_form;  // after m_fake: it goes first
 };
 
 void WindowTest::init()
 {
-    m_fake = {};
-    m_form = std::make_unique<TForm9>(m_fake.services());
+    m_form.reset();
+    m_fake = std::make_unique<fakes::FakeWindowServices>();
+    m_form = std::make_unique<TForm9>(m_fake->services());
     m_form->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
     QTRY_COMPARE(shown(), QStringLiteral("00:30 00"));
@@ -97,8 +84,10 @@ void WindowTest::cleanup()
 void WindowTest::jumpTo(int counter)
 {
     const int now = m_form->engine().state().Counter;
-    m_fake.shift += now - counter;
-    QTRY_COMPARE_WITH_TIMEOUT(m_form->engine().state().Counter <= counter, true, 30000);
+    time().jumpClock(now - counter);
+    // The poll catches up one second at a time.
+    QVERIFY(time().advanceUntil([&] { return m_form->engine().state().Counter <= counter; },
+                                30000));
 }
 
 QColor WindowTest::pixelIn(const char* name, QPoint at) const
@@ -186,9 +175,52 @@ void WindowTest::captionFlagsAndSize()
     QCOMPARE(outer.left(), std::max(0, (screen.width() - outer.width()) / 2));
     QCOMPARE(outer.top(), std::max(0, (screen.height() - outer.height()) / 2));
 
-    QCOMPARE(m_form->findChild<QTimer*>("timGO")->interval(), 10);
-    QCOMPARE(m_form->findChild<QTimer*>("timBeep")->interval(), 10);
-    QCOMPARE(m_form->findChild<QTimer*>("timGPU")->interval(), 5000);
+    QCOMPARE(time().timer("timGO").interval(), 10);
+    QCOMPARE(time().timer("timBeep").interval(), 10);
+    QCOMPARE(time().timer("timGPU").interval(), 5000);
+}
+
+// The program's services give the window QTimers as before: named as the
+// layout names them, precise, at their intervals; only the banner's runs
+// from the start.
+void WindowTest::programsTimersArePreciseQTimers()
+{
+    m_form.reset();
+    WindowServices services = m_fake->services();
+    services.makeTimer = WindowServices::system().makeTimer;
+    TForm9 form(services);
+    for (const auto& [name, interval, active] :
+         {std::tuple{"timGO", 10, false}, {"timBeep", 10, false}, {"timGPU", 5000, true}}) {
+        const auto* timer = form.findChild<QTimer*>(QString::fromLatin1(name));
+        QVERIFY2(timer, name);
+        QCOMPARE(timer->interval(), interval);
+        QCOMPARE(timer->timerType(), Qt::PreciseTimer);
+        QVERIFY(!timer->isSingleShot());
+        QCOMPARE(timer->isActive(), active);
+    }
+    QCOMPARE(form.findChildren<QTimer*>().size(), 3);
+}
+
+// Enabling the poll again while it runs must not put its next firing off,
+// or a run polled from two places would count late.
+void WindowTest::enablingARunningTimerKeepsItsTime()
+{
+    fakes::FakeTime fake;
+    QObject owner;
+    int fired = 0;
+    EngineTimer timer(fake.windowTimers()(&owner, QStringLiteral("poll"), false, [&] { ++fired; }),
+                      10, false);
+    timer.setEnabled(true);
+    fake.advance(7);
+    timer.setEnabled(true);
+    fake.advance(3);
+    QCOMPARE(fired, 1);
+    timer.setEnabled(false);
+    timer.setEnabled(true);  // enabled anew: a whole interval from now
+    fake.advance(9);
+    QCOMPARE(fired, 1);
+    fake.advance(1);
+    QCOMPARE(fired, 2);
 }
 
 void WindowTest::startUpState()
@@ -197,7 +229,7 @@ void WindowTest::startUpState()
     QCOMPARE(buttons(), QStringLiteral("+-- PAUSE"));
     QVERIFY(child<QScrollBar>("sbSetClock")->isVisible());
     QCOMPARE(child<QScrollBar>("sbSetClock")->value(), 30);
-    QVERIFY(!m_form->findChild<QTimer*>("timGO")->isActive());
+    QVERIFY(!time().timer("timGO").isActive());
     // The keyboard order: scroll bar, START, PAUSE, RESET.
     for (const char* n : {"btnStart", "btnPause", "btnReset"})
         child<QWidget>(n)->setEnabled(true);
@@ -213,7 +245,7 @@ void WindowTest::startUpState()
     QTest::mouseClick(child<QPushButton>("btnStart"), Qt::LeftButton);
     QEvent activate(QEvent::WindowActivate);
     QApplication::sendEvent(m_form.get(), &activate);
-    QTest::qWait(1100);
+    time().advance(1100);
     QVERIFY(m_form->engine().state().Counter < 31 * 60);
 }
 
@@ -246,26 +278,30 @@ void WindowTest::runPauseResumeReset()
     QTest::mouseClick(child<QPushButton>("btnStart"), Qt::LeftButton);
     QCOMPARE(buttons(), QStringLiteral("-++ PAUSE"));
     QVERIFY(bar->isHidden());
-    QTRY_COMPARE(shown(), QStringLiteral("00:29 59"));
+    time().advance(999);
+    QCOMPARE(shown(), QStringLiteral("00:30 00"));
+    time().advance(1);
+    QCOMPARE(shown(), QStringLiteral("00:29 59"));
 
     QTest::mouseClick(child<QPushButton>("btnPause"), Qt::LeftButton);
     QCOMPARE(buttons(), QStringLiteral("-++ RESUME"));
     const QString paused = shown();
-    m_fake.shift += 120;  // a long pause counts nothing off
-    QTest::qWait(300);
+    time().jumpClock(120);  // a long pause counts nothing off
+    time().advance(300);
     QCOMPARE(shown(), paused);
 
     QTest::mouseClick(child<QPushButton>("btnPause"), Qt::LeftButton);
     QCOMPARE(buttons(), QStringLiteral("-++ PAUSE"));
-    QTest::qWait(300);
+    time().advance(300);
     QVERIFY(m_form->engine().state().Counter >= 1800 - 3);
+    QCOMPARE(shown(), paused);
 
     QTest::mouseClick(child<QPushButton>("btnPause"), Qt::LeftButton);  // paused again
     QTest::mouseClick(child<QPushButton>("btnReset"), Qt::LeftButton);
     QCOMPARE(buttons(), QStringLiteral("+-- PAUSE"));
     QCOMPARE(shown(), QStringLiteral("00:30 00"));
     QVERIFY(bar->isVisible());
-    QVERIFY(!m_form->findChild<QTimer*>("timGO")->isActive());
+    QVERIFY(!time().timer("timGO").isActive());
 }
 
 void WindowTest::endDisablesPauseAndResetRestoresTheLayout()
@@ -275,11 +311,14 @@ void WindowTest::endDisablesPauseAndResetRestoresTheLayout()
     jumpTo(0);
     QCOMPARE(shown(), QStringLiteral("00:00 00"));
     QCOMPARE(buttons(), QStringLiteral("--+ PAUSE"));
-    QTRY_COMPARE(m_fake.sounds, 1);  // the first of five comes 10 ms after zero
+    time().advance(9);
+    QCOMPARE(m_fake->sounds(), 0);
+    time().advance(1);
+    QCOMPARE(m_fake->sounds(), 1);  // the first of five comes 10 ms after zero
 
     // Nothing takes the countdown below zero.
     QTest::mouseClick(child<QPushButton>("btnPause"), Qt::LeftButton);
-    QTest::qWait(1200);
+    time().advance(1200);
     QCOMPARE(m_form->engine().state().Counter, 0);
 
     // RESET while the end signal plays: the sounds play on, the controls return.
@@ -290,9 +329,12 @@ void WindowTest::endDisablesPauseAndResetRestoresTheLayout()
     QCOMPARE(child<TextLabel>("txtDOT")->backgroundColour(), QColor(Qt::white));
     QCOMPARE(child<Shape>("ClockBackGround")->fill(), QColor(Qt::white));
     QCOMPARE(child<Shape>("ClockBackGround")->outline(), QColor(Qt::blue));
-    QTRY_COMPARE_WITH_TIMEOUT(m_fake.sounds, 5, 8000);
-    QTest::qWait(1600);
-    QCOMPARE(m_fake.sounds, 5);
+    QVERIFY(time().advanceUntil([this] { return m_fake->sounds() == 5; }, 8000));
+    time().advance(1600);
+    QCOMPARE(m_fake->sounds(), 5);
+    // 1.5 s apart, on the window's own beep timer.
+    for (int i = 1; i < 5; ++i)
+        QCOMPARE(std::lround((m_fake->soundsAt[i] - m_fake->soundsAt[i - 1]) * 1000), 1500L);
 }
 
 void WindowTest::colourPhasesOnScreen()
@@ -303,7 +345,7 @@ void WindowTest::colourPhasesOnScreen()
     };
     child<QScrollBar>("sbSetClock")->setValue(16);
     QTest::mouseClick(child<QPushButton>("btnStart"), Qt::LeftButton);
-    QTRY_VERIFY(m_form->engine().state().Counter < 960);
+    QVERIFY(time().advanceUntil([this] { return m_form->engine().state().Counter < 960; }, 1000));
     for (const Phase& p : {Phase{950, Qt::blue, Qt::white, Qt::blue},
                            Phase{899, Qt::red, Qt::white, Qt::red},
                            Phase{299, Qt::yellow, Qt::red, Qt::red}}) {
@@ -320,7 +362,7 @@ void WindowTest::colourPhasesOnScreen()
                 inColour += shot.pixelColor(x, y) == p.digits;
         QVERIFY2(inColour > 200, qPrintable(at));
     }
-    QCOMPARE(m_fake.sounds, 2);  // at 900 and at 300
+    QCOMPARE(m_fake->sounds(), 2);  // at 900 and at 300
 }
 
 void WindowTest::stripLinesFollowTheScrollBar()
@@ -339,23 +381,42 @@ void WindowTest::bannerChangesOnceAfterFiveSeconds()
     auto* banner = child<TextLabel>("txtGPU");
     QCOMPARE(banner->text(), QStringLiteral("支持GPU通用公共授權"));
     QTest::mouseClick(child<QPushButton>("btnStart"), Qt::LeftButton);
-    QTest::qWait(4000);
+    // Five seconds after the window was made, whatever START does.
+    time().advance(4999);
     QCOMPARE(banner->text(), QStringLiteral("支持GPU通用公共授權"));
-    QTRY_COMPARE_WITH_TIMEOUT(banner->text(), QStringLiteral("Talvenor"), 3000);
-    QVERIFY(!m_form->findChild<QTimer*>("timGPU")->isActive());
+    time().advance(1);
+    QCOMPARE(banner->text(), QStringLiteral("Talvenor"));
+    QVERIFY(!time().timer("timGPU").isActive());
+}
+
+// The sound library loads well before the first sound, never at start-up;
+// a window gone by then readies nothing.
+void WindowTest::soundIsReadiedHalfAMinuteIntoARun()
+{
+    QTest::mouseClick(child<QPushButton>("btnStart"), Qt::LeftButton);
+    time().advance(29'999);
+    QCOMPARE(m_fake->soundPreparations, 0);
+    time().advance(1);
+    QCOMPARE(m_fake->soundPreparations, 1);
+
+    QTest::mouseClick(child<QPushButton>("btnReset"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>("btnStart"), Qt::LeftButton);
+    m_form.reset();
+    time().advance(60'000);
+    QCOMPARE(m_fake->soundPreparations, 1);
 }
 
 void WindowTest::doubleClickOnTheStripOpensTheMakersPage()
 {
     for (const char* name : {"imgLogo", "txtGPU", "txtWebAddr"}) {
         QTest::mouseClick(child<QWidget>(name), Qt::LeftButton, {}, QPoint(5, 20));
-        QCOMPARE(m_fake.opened.size(), 0);
+        QCOMPARE(m_fake->opened.size(), 0);
     }
     for (const char* name : {"imgLogo", "txtGPU", "txtWebAddr"})
         QTest::mouseDClick(child<QWidget>(name), Qt::LeftButton, {}, QPoint(5, 20));
-    QCOMPARE(m_fake.opened.size(), 3);
+    QCOMPARE(m_fake->opened.size(), 3);
     const QUrl page(QStringLiteral("http://") + child<TextLabel>("txtWebAddr")->text() + '/');
-    for (const QUrl& url : m_fake.opened)
+    for (const QUrl& url : m_fake->opened)
         QCOMPARE(url, page);
 }
 

@@ -124,7 +124,7 @@ void TForm9::btnStartClick()
     // The first sound of a run is a minute away at the least: the sound
     // server is connected on the way there, not at start-up, so the sound
     // library stays unloaded until a run is well under way.
-    QTimer::singleShot(std::chrono::seconds(30), this, [this] { m_services.prepareSystemSound(); });
+    m_services.callLater(std::chrono::seconds(30), this, [this] { m_services.prepareSystemSound(); });
     showControlsFor(m_engine.runState());
     btnPause->setFocus();
     emit runChanged(RunChange::Started);

@@ -17,9 +17,10 @@
 #include "accessibility.h"
 #include "countdown.h"
 #include "exam_details.h"
-#include "qt_timer.h"
+#include "engine_timer.h"
 #include "state_message.h"
 #include "takeover_vote.h"
+#include "window_timer.h"
 
 class HallView;
 class QPushButton;
@@ -46,6 +47,9 @@ struct WindowServices {
     std::function<void()> releaseScreen = [] {};
     // Readies the sound before the first one is due.
     std::function<void()> prepareSystemSound = [] {};
+    // The window's timers, on the same time as wallClockSeconds.
+    WindowTimerFactory makeTimer = qtWindowTimer;
+    CallLater callLater = qtCallLater;
 
     static WindowServices system();
 };
@@ -182,9 +186,16 @@ private:
     // Declared after the engine so that it is destroyed first: its elements read the engine.
     accessibility::WindowAccessibility m_accessibility{*this, m_engine,
                                                        m_services.announceToScreenReaders};
-    QtTimer m_timGO{this, "timGO", countdown::Countdown::pollIntervalMs, false};
-    QtTimer m_timGPU{this, "timGPU", 5000, true};
-    QtTimer m_timBeep{this, "timBeep", countdown::Countdown::firstBeepDelayMs, false};
+    std::unique_ptr<WindowTimer> windowTimer(const char* name, void (TForm9::*timeout)())
+    {
+        return m_services.makeTimer(this, QString::fromLatin1(name), false,
+                                    [this, timeout] { (this->*timeout)(); });
+    }
+    EngineTimer m_timGO{windowTimer("timGO", &TForm9::timGOTimer),
+                        countdown::Countdown::pollIntervalMs, false};
+    EngineTimer m_timGPU{windowTimer("timGPU", &TForm9::timGPUTimer), 5000, true};
+    EngineTimer m_timBeep{windowTimer("timBeep", &TForm9::timBeepTimer),
+                          countdown::Countdown::firstBeepDelayMs, false};
     bool m_activated = false;
     bool m_placed = false;
     bool m_fullScreen = false;

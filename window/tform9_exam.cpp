@@ -132,8 +132,8 @@ void TForm9::holdScreenFor(countdown::RunState state)
         m_services.releaseScreen();
     } else if (!sbSetClock->isHidden()) {
         m_services.holdScreen();
-        QTimer::singleShot(std::chrono::seconds(30), this,
-                           [this] { m_services.prepareSystemSound(); });
+        m_services.callLater(std::chrono::seconds(30), this,
+                             [this] { m_services.prepareSystemSound(); });
     }
 }
 

@@ -49,6 +49,7 @@ HallView& TForm9::hall()
             if (m_services.announceToScreenReaders && window)
                 m_services.announceToScreenReaders(window->winId(), text.toStdU16String());
         },
+        m_services.makeTimer,
     };
     m_hall = std::make_unique<HallView>(std::move(source), this);
     m_hall->setDetails(m_details);

@@ -191,9 +191,6 @@ void TForm9::buildLayout()
     connect(btnStart, &QPushButton::clicked, this, &TForm9::btnStartClick);
     connect(btnPause, &QPushButton::clicked, this, &TForm9::btnPauseClick);
     connect(btnReset, &QPushButton::clicked, this, &TForm9::btnResetClick);
-    connect(&m_timGO.timer(), &QTimer::timeout, this, &TForm9::timGOTimer);
-    connect(&m_timBeep.timer(), &QTimer::timeout, this, &TForm9::timBeepTimer);
-    connect(&m_timGPU.timer(), &QTimer::timeout, this, &TForm9::timGPUTimer);
     connect(imgLogo, &Picture::doubleClicked, this, &TForm9::imgLogoClick);
     connect(txtGPU, &TextLabel::doubleClicked, this, &TForm9::imgLogoClick);
     connect(txtWebAddr, &TextLabel::doubleClicked, this, &TForm9::imgLogoClick);

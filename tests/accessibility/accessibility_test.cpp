@@ -14,25 +14,13 @@
 #include <QUrl>
 #include <memory>
 
+#include "tests/fakes/fake_window_services.h"
 #include "tests/fakes/window_probe.h"
 #include "accessibility.h"
 #include "platform/web_page.h"
 #include "tform9.h"
 
 namespace {
-
-// Time stands still unless a test moves it, so each second a run counts is
-// one the test made, however slow the machine.
-struct StillClock {
-    double now = 1.8e9;
-    QList<QUrl> opened;
-
-    WindowServices services()
-    {
-        return {[this] { return now; }, [] {},
-                [this](QWidget*, const QUrl& url) { opened.append(url); }};
-    }
-};
 
 // An accessibility event as a screen reader would get it: what sent it and
 // the sender's name at that moment, with the time left on the engine.
@@ -80,13 +68,15 @@ private:
     QAccessibleInterface* live() const { return element("ClockBackGround")->child(0); }
     const countdown::Countdown& engine() const { return m_form->engine(); }
     void start(int minutes);
-    void runSeconds(int seconds);  // each second moved on the clock, then polled
+    // Time moved on by whole seconds: the poll fires a hundred times in each,
+    // and those that count nothing must say nothing.
+    void runSeconds(int seconds);
     QString focused() const;
     QString buttons() const;  // as read through the accessible elements
     static QString dump(QAccessibleInterface* element, int depth = 0);
     static void hear(QAccessibleEvent* event);
 
-    StillClock m_clock;
+    std::unique_ptr<fakes::FakeWindowServices> m_fake;
     std::unique_ptr<TForm9> m_form;
     QList<Heard> m_heard;
     QStringList m_toSystem;  // what the window handed to the system's readers
@@ -103,10 +93,10 @@ void AccessibilityTest::init()
         QGuiApplicationPrivate::platformIntegration()->accessibility();
     QVERIFY(platform);
     platform->setActive(true);
-    m_clock = {};
+    m_fake = std::make_unique<fakes::FakeWindowServices>();
     m_heard.clear();
     m_toSystem.clear();
-    WindowServices services = m_clock.services();
+    WindowServices services = m_fake->services();
     services.announceToScreenReaders = [this](std::uintptr_t window, std::u16string_view text) {
         const bool own = window && window == m_form->windowHandle()->winId();
         m_toSystem << QString::number(engine().state().Counter) + (own ? " " : " (not ours) ") +
@@ -152,11 +142,7 @@ void AccessibilityTest::start(int minutes)
 
 void AccessibilityTest::runSeconds(int seconds)
 {
-    for (int i = 0; i < seconds; ++i) {
-        m_clock.now += 1.0;
-        m_form->timGOTimer();
-        m_form->timGOTimer();  // a poll that counts nothing must say nothing
-    }
+    m_fake->time.advance(seconds * 1000LL);
 }
 
 QString AccessibilityTest::focused() const
@@ -461,8 +447,8 @@ void AccessibilityTest::stripLinksOpenTheMakersPage()
         QVERIFY(actions);
         QVERIFY(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
         actions->doAction(QAccessibleActionInterface::pressAction());
-        QCOMPARE(m_clock.opened.size(), ++pressed);
-        QCOMPARE(m_clock.opened.last(), platform::makerPageUrl());
+        QCOMPARE(m_fake->opened.size(), ++pressed);
+        QCOMPARE(m_fake->opened.last(), platform::makerPageUrl());
     }
     // The banner's new text reaches the tools that keep the old one.
     s_listening = this;

@@ -4,7 +4,6 @@
 // window's screen in the window and in the full-screen view.
 
 #include <QAccessible>
-#include <QElapsedTimer>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableWidget>
@@ -15,14 +14,13 @@
 #include "exam_link.h"
 #include "link_notice_widget.h"
 #include "rooms_window.h"
+#include "tests/fakes/fake_window_services.h"
 #include "tests/fakes/window_probe.h"
 #include "tform9.h"
 
 using namespace exam_link;
 
 namespace {
-
-constexpr double startOfTime = 1.8e9;
 
 class FakeLink final : public ExamLink {
 public:
@@ -77,7 +75,8 @@ private slots:
 private:
     // The window with a fake link; `beforeShow` runs before it is first shown.
     void open(Role role, const std::function<void()>& beforeShow = {});
-    qint64 nowMs() const { return qint64((startOfTime + m_elapsed.nsecsElapsed() / 1e9) * 1000); }
+    qint64 nowMs() const { return qint64(time().wallClockSeconds() * 1000); }
+    fakes::FakeTime& time() const { return m_fake->time; }
     QString shown() const { return clockShown(*m_form); }
     QString buttons() const { return buttonStates(*m_form); }
     QScrollBar* scrollBar() const { return namedControl<QScrollBar>(*m_form, "sbSetClock"); }
@@ -86,25 +85,16 @@ private:
     // What the system's screen readers were told of the link, in order.
     QStringList spokenOfTheLink() const;
 
-    QElapsedTimer m_elapsed;
-    int m_sounds = 0;
-    QStringList m_spoken;
+    std::unique_ptr<fakes::FakeWindowServices> m_fake;
     std::unique_ptr<FakeLink> m_link;
     std::unique_ptr<TForm9> m_form;
 };
 
 void ExamWindowTest::open(Role role, const std::function<void()>& beforeShow)
 {
-    m_elapsed.start();
-    m_sounds = 0;
-    m_spoken.clear();
-    WindowServices services{[this] { return startOfTime + m_elapsed.nsecsElapsed() / 1e9; },
-                            [this] { ++m_sounds; }, [](QWidget*, const QUrl&) {},
-                            [this](std::uintptr_t, std::u16string_view text) {
-                                m_spoken.append(QString::fromUtf16(text.data(), text.size()));
-                            }};
+    m_fake = std::make_unique<fakes::FakeWindowServices>();
     m_link = std::make_unique<FakeLink>(role);
-    m_form = std::make_unique<TForm9>(services);
+    m_form = std::make_unique<TForm9>(m_fake->services());
     m_form->attachExamLink(m_link.get());
     if (beforeShow)
         beforeShow();
@@ -118,6 +108,7 @@ void ExamWindowTest::cleanup()
 {
     m_form.reset();
     m_link.reset();
+    m_fake.reset();
     QLocale::setDefault(QLocale::system());
 }
 
@@ -152,12 +143,12 @@ void ExamWindowTest::followerShowsWhatTheOfficePublishes()
     QCOMPARE(buttons(), QStringLiteral("--- PAUSE"));
     QVERIFY(scrollBar()->isHidden());
     QVERIFY(!m_form->windowTitle().contains("waiting"));
-    QTRY_COMPARE_WITH_TIMEOUT(shown(), QStringLiteral("00:10 00"), 2000);
+    QVERIFY(time().advanceUntil([this] { return shown() == QStringLiteral("00:10 00"); }, 2000));
     QVERIFY(m_link->shows.endsWith("running"));
 
     m_link->arrive(stateOf(ExamPhase::Paused, 20, 0, 299'500));
     QCOMPARE(shown(), QStringLiteral("00:05 00"));
-    QTest::qWait(1200);
+    time().advance(1200);
     QCOMPARE(shown(), QStringLiteral("00:05 00"));
     QCOMPARE(m_form->engine().runState(), countdown::RunState::Paused);
 
@@ -167,7 +158,7 @@ void ExamWindowTest::followerShowsWhatTheOfficePublishes()
     QVERIFY(!scrollBar()->isEnabled());
     QCOMPARE(scrollBar()->value(), 45);
     QCOMPARE(buttons(), QStringLiteral("--- PAUSE"));
-    QCOMPARE(m_sounds, 0);
+    QCOMPARE(m_fake->sounds(), 0);
     QVERIFY(m_link->published.isEmpty());
 }
 
@@ -179,16 +170,19 @@ void ExamWindowTest::roomHearingTheExamBeforeItsWindowShowsKeepsIt()
 {
     open(Role::Follow,
          [this] { m_link->arrive(stateOf(ExamPhase::Running, 16, nowMs() + 895'400)); });
-    QTRY_COMPARE_WITH_TIMEOUT(shown(), QStringLiteral("00:14 55"), 1000);
-    QTest::qWait(1200);
+    // The window's first activation, deferred to the event loop, comes first.
+    QCoreApplication::processEvents();
+    QVERIFY(time().advanceUntil([this] { return shown() == QStringLiteral("00:14 55"); }, 1000));
+    time().advance(1200);
     QCOMPARE(shown(), QStringLiteral("00:14 54"));
-    QCOMPARE(m_sounds, 0);
+    QCOMPARE(m_fake->sounds(), 0);
 }
 
 void ExamWindowTest::leadPublishesItsButtonsAndNothingAtStartUp()
 {
     open(Role::Lead);
-    QTest::qWait(100);
+    QCoreApplication::processEvents();
+    time().advance(100);
     QVERIFY(m_link->published.isEmpty());
     QCOMPARE(buttons(), QStringLiteral("+-- PAUSE"));
 
@@ -293,14 +287,14 @@ QColor ExamWindowTest::inkOfLinkLine() const
 
 QStringList ExamWindowTest::spokenOfTheLink() const
 {
-    return m_spoken.filter(QStringLiteral("exam"));  // the countdown's own words name no exam
+    return m_fake->announced.filter(QStringLiteral("exam"));  // the countdown's own words name no exam
 }
 
 // A timer of its own draws nothing new: the strip above the clock stays white.
 void ExamWindowTest::singleTimerDrawsNoLinkLine()
 {
-    WindowServices services{[] { return startOfTime; }, [] {}, [](QWidget*, const QUrl&) {}};
-    TForm9 form(services);
+    fakes::FakeWindowServices fake;
+    TForm9 form(fake.services());
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QVERIFY(form.findChild<LinkNotice*>() == nullptr);

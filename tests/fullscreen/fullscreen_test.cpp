@@ -16,6 +16,7 @@
 #include <cmath>
 #include <memory>
 
+#include "tests/fakes/fake_window_services.h"
 #include "tests/fakes/window_probe.h"
 #include "picture.h"
 #include "shape.h"
@@ -42,10 +43,6 @@ const Control layout[] = {
     {"Panel2", {0, 425, 771, 76}},       {"imgLogo", {0, 0, 67, 76}},
     {"Panel3", {67, 0, 704, 76}},        {"txtGPU", {0, 0, 704, 32}},
     {"txtWebAddr", {0, 27, 704, 32}},    {"sbSetClock", {0, 59, 704, 17}},
-};
-
-struct Clock {
-    double now = 1.8e9;
 };
 
 // Rows of a label's rectangle in which its text is drawn (a pixel with more
@@ -101,7 +98,7 @@ private:
     double m_scale = 0;
     QPoint m_offset;
     QHash<QString, QRect> m_windowPlaces;  // each control's place in the window at scale 1
-    Clock m_clock;
+    std::unique_ptr<fakes::FakeWindowServices> m_fake;
     std::unique_ptr<TForm9> m_form;
 };
 
@@ -119,9 +116,9 @@ void FullScreenTest::initTestCase()
 
 void FullScreenTest::init()
 {
-    m_clock = {};
-    WindowServices services{[this] { return m_clock.now; }, [] {}, [](QWidget*, const QUrl&) {}};
-    m_form = std::make_unique<TForm9>(services);
+    m_form.reset();
+    m_fake = std::make_unique<fakes::FakeWindowServices>();
+    m_form = std::make_unique<TForm9>(m_fake->services());
     m_form->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
     QTRY_COMPARE(shown(), QStringLiteral("00:30 00"));
@@ -287,17 +284,16 @@ void FullScreenTest::runByMouseAndKeysAtFullScreen()
 
     clickAt("btnStart");
     QCOMPARE(buttons(), QStringLiteral("-++ PAUSE"));
-    m_clock.now += 1.01;
-    QTRY_COMPARE(shown(), QStringLiteral("00:30 59"));
+    m_fake->time.advance(1010);
+    QCOMPARE(shown(), QStringLiteral("00:30 59"));
     clickAt("btnPause");
     QCOMPARE(buttons(), QStringLiteral("-++ RESUME"));
-    m_clock.now += 5.0;
-    QTest::qWait(100);
+    m_fake->time.advance(5000);
     QCOMPARE(shown(), QStringLiteral("00:30 59"));
     clickAt("btnPause");
     QCOMPARE(buttons(), QStringLiteral("-++ PAUSE"));
-    m_clock.now += 1.01;
-    QTRY_COMPARE(shown(), QStringLiteral("00:30 58"));
+    m_fake->time.advance(1010);
+    QCOMPARE(shown(), QStringLiteral("00:30 58"));
     // Space presses the button with the focus, as in the window.
     child("btnPause")->setFocus();
     QTest::keyClick(m_form->windowHandle(), Qt::Key_Space);

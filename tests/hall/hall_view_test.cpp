@@ -2,8 +2,8 @@
 // says which size it must be): the digits measured on the screen, the
 // details read back at a time of day the test sets, two papers with extra
 // time run to their ends second by second, and a pause moving every finish.
-// The window's clock is the test's; the run is sped up by stepping that clock
-// and calling the poll the window's timer would call.
+// The window's clock and timers run on the test's fake time, which the test
+// moves on: the run takes no real time.
 
 #include <QAccessible>
 #include <QGuiApplication>
@@ -21,6 +21,7 @@
 #include "exam_details_dialog.h"
 #include "hall_digits.h"
 #include "hall_view.h"
+#include "tests/fakes/fake_window_services.h"
 #include "tests/fakes/window_probe.h"
 #include "tform9.h"
 
@@ -68,9 +69,16 @@ private:
         return digits && digits->childCount() == 1 ? digits->child(0)->text(QAccessible::Name)
                                                    : QStringLiteral("(no notification)");
     }
-    // Steps the clock by whole seconds, as the poll would see them.
+    fakes::FakeTime& time() const { return m_fake->time; }
+    // START, its moment kept as the exam's second 0.
+    void pressStart();
+    // Moves time on by whole seconds: the window's poll and the view's own
+    // timer fire on the way.
     void runFor(int seconds);
-    double examSecond() const { return m_now - m_startedAt; }
+    double examSecond() const { return time().wallClockSeconds() - m_startedAt; }
+    // At the exam's second `at`, as the view shows it: its own timer fires a
+    // millisecond or two after the second, never a poll's 10 ms late.
+    static bool atSecond(double sound, double at) { return sound >= at && sound - at < 0.005; }
     // The sounds so far, each as the exam second it came at: "5400 5400 6000".
     QString sounds() const
     {
@@ -81,7 +89,7 @@ private:
     }
 
     QRect m_screen;
-    double m_now = nineOClock;
+    std::unique_ptr<fakes::FakeWindowServices> m_fake;
     double m_startedAt = 0;
     QList<double> m_sounds;  // exam seconds at each sound
     std::unique_ptr<TForm9> m_form;
@@ -100,14 +108,14 @@ void HallViewTest::cleanup()
 {
     m_form.reset();
     m_sounds.clear();
-    m_now = nineOClock;
+    m_fake.reset();
 }
 
 void HallViewTest::open(int minutes, const countdown::ExamDetails& details)
 {
-    WindowServices services{[this] { return m_now; },
-                            [this] { m_sounds << examSecond(); },
-                            [](QWidget*, const QUrl&) {}};
+    m_fake = std::make_unique<fakes::FakeWindowServices>(nineOClock);
+    WindowServices services = m_fake->services();
+    services.playSystemSound = [this] { m_sounds << examSecond(); };
     StartSettings settings;
     settings.minutes = minutes;
     m_form = std::make_unique<TForm9>(services, settings);
@@ -119,14 +127,20 @@ void HallViewTest::open(int minutes, const countdown::ExamDetails& details)
     QVERIFY(!m_form->isVisible());
 }
 
+void HallViewTest::pressStart()
+{
+    m_startedAt = time().wallClockSeconds();
+    QTest::keyClick(hall().windowHandle(), Qt::Key_S);
+    // Each reading after runFor() comes just after the view's own timer has
+    // shown the second.
+    time().advance(2);
+}
+
 void HallViewTest::runFor(int seconds)
 {
-    for (int i = 0; i < seconds; ++i) {
-        m_now += 1.0;
-        m_form->timGOTimer();
-        hall().refresh();
-        if (i % 200 == 0)
-            QCoreApplication::processEvents();
+    for (int left = seconds; left > 0; left -= 200) {
+        time().advance(std::min(left, 200) * 1000);
+        QCoreApplication::processEvents();
     }
 }
 
@@ -190,9 +204,8 @@ void HallViewTest::detailsReadBack()
     open(90, {"Summer finals", "Centre 12345", {}, {25}});
     QCOMPARE(label("hallTimeOfDay"), QStringLiteral("09:00:00"));
     QCOMPARE(label("hallStatus"), QStringLiteral("Not started"));
-    m_now += 0.25;
-    m_startedAt = m_now;
-    QTest::keyClick(hall().windowHandle(), Qt::Key_S);
+    time().advance(250);
+    pressStart();
     runFor(754);
     QCOMPARE(label("hallCentre"), QStringLiteral("Centre 12345"));
     QCOMPARE(label("hallTitle"), QStringLiteral("Summer finals"));
@@ -211,8 +224,7 @@ void HallViewTest::detailsReadBack()
 void HallViewTest::twoPapersEndOnTheirSeconds()
 {
     open(105, twoPapers());
-    m_startedAt = m_now;
-    QTest::keyClick(hall().windowHandle(), Qt::Key_S);
+    pressStart();
     QCOMPARE(hall().face().rows.size(), 2);
     QCOMPARE(label("hallRow1"),
              QStringLiteral("Mathematics \u2014 finish 10:30:00, +25 % 10:52:30 \u2014 1:30:00 left"));
@@ -246,16 +258,16 @@ void HallViewTest::twoPapersEndOnTheirSeconds()
     QCOMPARE(label("hallStatus"), QStringLiteral("Extra time"));
     QCOMPARE(hall().face().digits, QStringLiteral("26:15"));
     QCOMPARE(announced(), QStringLiteral("Extra time"));
-    // The run's end signal: five sounds at its second.
-    QTRY_COMPARE_WITH_TIMEOUT(m_sounds.size(), 3 + 5, 10000);
-    QCOMPARE(m_sounds.mid(3), QList<double>(5, 6300));
 
     runFor(449);
-    QCOMPARE(m_sounds.size(), 8);
+    // The run's end signal: five sounds from its second, 1.5 s apart.
+    QCOMPARE(m_sounds.size(), 3 + 5);
+    for (int i = 0; i < 5; ++i)
+        QCOMPARE(std::lround(m_sounds[3 + i] * 1000), 6'300'010L + i * 1500L);
     runFor(1);
     QCOMPARE(m_sounds.size(), 9);
     // The first paper's extra time.
-    QCOMPARE(m_sounds.last(), 6750);
+    QVERIFY2(atSecond(m_sounds.last(), 6750), qPrintable(QString::number(m_sounds.last(), 'f', 3)));
     QCOMPARE(announced(), QStringLiteral("Finished: Mathematics +25 %"));
     QCOMPARE(label("hallRow1"), QStringLiteral(
         "Mathematics \u2014 finish 10:30:00, +25 % 10:52:30 \u2014 finished"));
@@ -266,7 +278,7 @@ void HallViewTest::twoPapersEndOnTheirSeconds()
     runFor(1);
     QCOMPARE(m_sounds.size(), 10);
     // The second paper's extra time.
-    QCOMPARE(m_sounds.last(), 7875);
+    QVERIFY2(atSecond(m_sounds.last(), 7875), qPrintable(QString::number(m_sounds.last(), 'f', 3)));
     QCOMPARE(label("hallStatus"), QStringLiteral("Time is up"));
     QCOMPARE(announced(), QStringLiteral("Time is up"));
     runFor(120);
@@ -278,8 +290,7 @@ void HallViewTest::twoPapersEndOnTheirSeconds()
 void HallViewTest::aPauseMovesEveryFinish()
 {
     open(105, twoPapers());
-    m_startedAt = m_now;
-    QTest::keyClick(hall().windowHandle(), Qt::Key_S);
+    pressStart();
     runFor(1000);
     QCOMPARE(hall().face().digits, QStringLiteral("1:28:20"));
     QTest::keyClick(hall().windowHandle(), Qt::Key_P);
@@ -287,8 +298,7 @@ void HallViewTest::aPauseMovesEveryFinish()
     QCOMPARE(label("hallStatus"), QStringLiteral("Paused at 09:16:40"));
     const QString before = label("hallRow1") + label("hallRow2");
 
-    m_now += 7 * 60;
-    hall().refresh();
+    runFor(7 * 60);
     QCOMPARE(label("hallStatus"), QStringLiteral("Paused at 09:16:40"));
     QCOMPARE(hall().face().digits, QStringLiteral("1:28:20"));
     // Moved only on RESUME.

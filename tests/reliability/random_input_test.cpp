@@ -1,14 +1,14 @@
 // Random input on the real window: clicks, double-clicks, key presses and
-// scroll-bar moves in any order and at any moment of a run, on a fast clock
-// that also jumps. After every event the window must be in one row of its
-// control-state table, agree with the engine, and show a sane time left.
+// scroll-bar moves in any order and at any moment of a run, on a fake time
+// whose clock runs fast and also jumps. After every event the window must be
+// in one row of its control-state table, agree with the engine, and show a
+// sane time left.
 //
-//   RANDOM_INPUT_SEED=n    replays the same sequence of events (timing, and
-//                          so the moments the poll fires, still vary)
+//   RANDOM_INPUT_SEED=n    replays the same sequence of events at the same
+//                          moments of the fake time
 //   RANDOM_INPUT_EVENTS=n  how many events (default 10000)
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyle>
@@ -22,6 +22,7 @@
 #include <map>
 #include <random>
 
+#include "tests/fakes/fake_window_services.h"
 #include "tests/fakes/window_probe.h"
 #include "tform9.h"
 #include "picture.h"
@@ -29,23 +30,6 @@
 #include "text_label.h"
 
 namespace {
-
-// The window's clock: runs 300 times faster than real time, so a poll
-// usually finds a second or more passed, and the test can jump it.
-struct FastClock {
-    QElapsedTimer real;
-    double shift = 1.8e9;
-    int sounds = 0;
-    int pagesOpened = 0;
-
-    double now() const { return shift + real.nsecsElapsed() * 300 / 1e9; }
-    WindowServices services()
-    {
-        real.start();
-        return {[this] { return now(); }, [this] { ++sounds; },
-                [this](QWidget*, const QUrl&) { ++pagesOpened; }};
-    }
-};
 
 enum class Row { Set, Running, Paused, Ended, None };
 
@@ -114,7 +98,11 @@ private:
     }
 
     std::mt19937_64 m_random;
-    FastClock m_clock;
+    // Time passes: the window's clock runs 300 times faster than its timers,
+    // so a poll usually finds a second or more passed.
+    void pass(int ms);
+
+    fakes::FakeWindowServices m_fake;
     TForm9* m_form = nullptr;
     QString m_lastEvent;
 };
@@ -127,7 +115,7 @@ Row RandomInputTest::row() const
     const QString caption = child<QPushButton>("btnPause")->text();
     const bool reset = child<QPushButton>("btnReset")->isEnabled();
     const bool scroll = child<QScrollBar>("sbSetClock")->isVisible();
-    const bool poll = child<QTimer>("timGO")->isActive();
+    const bool poll = m_fake.time.timer("timGO").isActive();
     struct Expected {
         Row row;
         bool start, pause;
@@ -288,6 +276,14 @@ void RandomInputTest::randomScroll()
     }
 }
 
+void RandomInputTest::pass(int ms)
+{
+    for (int i = 0; i < ms; ++i) {
+        m_fake.time.advance(1);
+        m_fake.time.jumpClock(0.299);
+    }
+}
+
 void RandomInputTest::randomEvent()
 {
     const int kind = pick(100);
@@ -303,14 +299,14 @@ void RandomInputTest::randomEvent()
         // Time passes: the poll and the beep timer fire meanwhile.
         const int ms = pick(12);
         m_lastEvent = QStringLiteral("wait %1 ms").arg(ms);
-        QTest::qWait(ms);
+        pass(ms);
     } else if (kind < 95) {
         // A burst of timer events, as a long stretch of time brings: each
         // fires only while its timer runs, as the real timers do.
         const int events = 1 + pick(300);
         m_lastEvent = QStringLiteral("%1 timer events").arg(events);
-        auto* poll = child<QTimer>("timGO");
-        auto* beep = child<QTimer>("timBeep");
+        const WindowTimer* poll = &m_fake.time.timer("timGO");
+        const WindowTimer* beep = &m_fake.time.timer("timBeep");
         for (int i = 0; i < events; ++i) {
             if (poll->isActive())
                 m_form->timGOTimer();
@@ -321,11 +317,11 @@ void RandomInputTest::randomEvent()
         // Now and then the clock is set forward a good way.
         const double by = pick(4000);
         m_lastEvent = QStringLiteral("clock forward %1 s").arg(by);
-        m_clock.shift += by;
+        m_fake.time.jumpClock(by);
     } else {
         const double by = pick(4000);
         m_lastEvent = QStringLiteral("clock back %1 s").arg(by);
-        m_clock.shift -= by;
+        m_fake.time.jumpClock(-by);
     }
     QCoreApplication::processEvents();
 }
@@ -339,7 +335,7 @@ void RandomInputTest::randomInputKeepsTheWindowConsistent()
     qInfo("seed %llu (replay with RANDOM_INPUT_SEED=%llu), %d events", seed, seed, events);
     m_random.seed(seed);
 
-    TForm9 form(m_clock.services());
+    TForm9 form(m_fake.services());
     m_form = &form;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -396,7 +392,7 @@ void RandomInputTest::randomInputKeepsTheWindowConsistent()
     for (const auto& [r, n] : seen)
         summary += QStringLiteral(" %1:%2").arg(QLatin1String(nameOf(r))).arg(n);
     qInfo("%d events in %lld ms; events ending in each row:%s; %d sounds, %d pages opened", events,
-          took.elapsed(), qPrintable(summary), m_clock.sounds, m_clock.pagesOpened);
+          took.elapsed(), qPrintable(summary), m_fake.sounds(), int(m_fake.opened.size()));
     for (const auto& [t, n] : transitions)
         qInfo("  %s -> %s: %d", nameOf(t.first), nameOf(t.second), n);
     // Random input that never got the window into every row has not tried it.

@@ -13,6 +13,7 @@
 
 #include "accessibility.h"
 #include "command_line.h"
+#include "tests/fakes/fake_window_services.h"
 #include "tests/fakes/window_probe.h"
 #include "tform9.h"
 
@@ -45,17 +46,13 @@ namespace {
 // Time stands still unless the test moves it; announcements are collected as
 // the window hands them to the system's screen readers.
 struct Window {
-    double now = 1.8e9;
-    QStringList announced;
+    fakes::FakeWindowServices fake;
+    QStringList& announced = fake.announced;
     std::unique_ptr<TForm9> form;
 
     Window()
     {
-        WindowServices services{[this] { return now; }, [] {}, [](QWidget*, const QUrl&) {}};
-        services.announceToScreenReaders = [this](std::uintptr_t, std::u16string_view text) {
-            announced << QString::fromUtf16(text.data(), qsizetype(text.size()));
-        };
-        form = std::make_unique<TForm9>(services);
+        form = std::make_unique<TForm9>(fake.services());
         form->show();
     }
     // Shown and activated: the form sets its clock at its first activation.
@@ -73,14 +70,8 @@ struct Window {
     {
         return QAccessible::queryAccessibleInterface(child(name));
     }
-    // Seconds on the wall clock, each followed by the poll that counts it.
-    void runSeconds(int seconds)
-    {
-        for (int i = 0; i < seconds; ++i) {
-            now += 1.0;
-            form->timGOTimer();
-        }
-    }
+    // Whole seconds of time, the window's poll counting them.
+    void runSeconds(int seconds) { fake.time.advance(seconds * 1000LL); }
     void runTo(int secondsLeft)
     {
         while (form->engine().state().Counter > secondsLeft) runSeconds(1);

@@ -57,9 +57,7 @@ HallView::HallView(Source source, QWidget* window)
     m_link = new LinkNotice(linkPlace, linkPixels, {}, m_linkStrip);
     layout->addWidget(m_linkStrip);
 
-    m_next.setSingleShot(true);
-    m_next.setTimerType(Qt::PreciseTimer);
-    connect(&m_next, &QTimer::timeout, this, &HallView::refresh);
+    m_next = m_source.timers(this, QStringLiteral("hallNext"), true, [this] { refresh(); });
     fitFonts();
 }
 
@@ -188,7 +186,7 @@ void HallView::scheduleNext()
         const double elapsed = m_timeline.elapsed(now);
         wait = std::min(wait, std::ceil(elapsed + 1e-6) - elapsed);
     }
-    m_next.start(std::max(1, int(std::ceil(wait * 1000.0)) + 1));
+    m_next->start(std::max(1, int(std::ceil(wait * 1000.0)) + 1));
 }
 
 void HallView::keyPressEvent(QKeyEvent* event)

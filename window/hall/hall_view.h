@@ -9,13 +9,14 @@
 
 #include <QLabel>
 #include <QList>
-#include <QTimer>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 #include "exam_details.h"
 #include "hall_face.h"
 #include "link_notice.h"
+#include "window_timer.h"
 
 class HallDigits;
 class LinkNotice;
@@ -34,6 +35,8 @@ public:
         std::function<void()> playEndSound;
         // Each announcement again for the system's screen readers.
         std::function<void(const QString& text)> announceToSystem = {};
+        // The view's timer, on the same time as `clock`.
+        WindowTimerFactory timers = qtWindowTimer;
     };
 
     HallView(Source source, QWidget* window);
@@ -75,7 +78,7 @@ private:
     countdown::ExamTimeline m_timeline;
     HallFace m_face;
     double m_lastElapsed = -1;
-    QTimer m_next;
+    std::unique_ptr<WindowTimer> m_next;  // the next change to show
 
     QLabel* m_centre = nullptr;
     QLabel* m_title = nullptr;
