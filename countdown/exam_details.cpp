@@ -7,6 +7,57 @@
 
 namespace countdown {
 
+bool isDetailText(std::string_view utf8)
+{
+    int units = 0;
+    for (const char c : utf8) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f)
+            return false;
+        // A lead byte starts a character; four-byte characters take two UTF-16 units.
+        if ((byte & 0xc0) != 0x80)
+            units += byte >= 0xf0 ? 2 : 1;
+    }
+    return units <= maxDetailTextLength;
+}
+
+bool isPaperMinutes(int minutes)
+{
+    return minutes >= minPaperMinutes && minutes <= maxPaperMinutes;
+}
+
+bool isExtraPercent(int percent)
+{
+    return percent >= minExtraPercent && percent <= maxExtraPercent;
+}
+
+std::optional<DetailsProblem> detailsProblem(const ExamDetails& details)
+{
+    if (details.papers.size() > std::size_t(maxPapers))
+        return DetailsProblem::TooManyPapers;
+    for (const Paper& paper : details.papers) {
+        if (paper.title.empty())
+            return DetailsProblem::PaperWithoutTitle;
+        if (!isPaperMinutes(paper.minutes))
+            return DetailsProblem::PaperMinutes;
+    }
+    if (!isDetailText(details.title) || !isDetailText(details.centre))
+        return DetailsProblem::Text;
+    for (const Paper& paper : details.papers)
+        if (!isDetailText(paper.title))
+            return DetailsProblem::Text;
+    const std::vector<int>& percents = details.extraPercents;
+    if (percents.size() > std::size_t(maxExtraTimes))
+        return DetailsProblem::TooManyExtraTimes;
+    for (const int percent : percents) {
+        if (!isExtraPercent(percent))
+            return DetailsProblem::ExtraPercent;
+        if (std::count(percents.begin(), percents.end(), percent) > 1)
+            return DetailsProblem::ExtraTimeTwice;
+    }
+    return std::nullopt;
+}
+
 std::vector<Paper> papersOf(const ExamDetails& details, int runMinutes)
 {
     if (!details.papers.empty())

@@ -12,12 +12,16 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "countdown.h"
 
 namespace countdown {
 
+// The limits the details keep wherever they come from: the command line, the
+// settings file, the details dialog and an office's message.
+inline constexpr int maxDetailTextLength = 80;
 inline constexpr int minPaperMinutes = 1;
 inline constexpr int maxPaperMinutes = 300;
 inline constexpr int maxPapers = 6;
@@ -39,6 +43,30 @@ struct ExamDetails {
     bool empty() const { return title.empty() && centre.empty() && papers.empty() && extraPercents.empty(); }
     friend bool operator==(const ExamDetails&, const ExamDetails&) = default;
 };
+
+// A title, a centre or a paper's title in UTF-8: at most maxDetailTextLength
+// characters, counted as a text field counts them (UTF-16 units, so a
+// character beyond the basic plane counts twice), and no control characters,
+// which would break the hall's one-line labels. Empty passes: a title or
+// centre may be unset.
+bool isDetailText(std::string_view utf8);
+bool isPaperMinutes(int minutes);
+bool isExtraPercent(int percent);
+
+// What breaks the limits, for each reader to word in its own language.
+enum class DetailsProblem {
+    TooManyPapers,
+    PaperWithoutTitle,
+    PaperMinutes,       // outside minPaperMinutes to maxPaperMinutes
+    Text,               // a title, centre or paper's title: too long or with control characters
+    TooManyExtraTimes,
+    ExtraPercent,       // outside minExtraPercent to maxExtraPercent
+    ExtraTimeTwice,
+};
+
+// The first problem, or none when the details keep every limit. The papers'
+// titles and lengths come first: a form with paper rows points there first.
+std::optional<DetailsProblem> detailsProblem(const ExamDetails& details);
 
 // The papers a run sits: those given, or one untitled paper of the run's minutes.
 std::vector<Paper> papersOf(const ExamDetails& details, int runMinutes);
