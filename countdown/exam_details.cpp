@@ -138,18 +138,25 @@ PaperStanding paperStandingAt(const Paper& paper, const std::vector<int>& extraP
     return {PaperStage::Finished, 0};
 }
 
-int finishesPassed(const std::vector<Finish>& finishes, double from, double to, int runEndSeconds)
+std::vector<Finish> finishesBetween(const std::vector<Finish>& finishes, double from, double to,
+                                    int runEndSeconds)
 {
     // A finish is reached when its last second has been counted, as the run's zero.
+    std::vector<Finish> between;
+    for (const Finish& finish : finishes)
+        if (from < finish.atSeconds && finish.atSeconds <= to && finish.atSeconds != runEndSeconds)
+            between.push_back(finish);
+    return between;
+}
+
+int finishesPassed(const std::vector<Finish>& finishes, double from, double to, int runEndSeconds)
+{
     int count = 0;
     int previousAt = -1;
-    for (const Finish& finish : finishes) {
-        // Two finishes at one second ring once.
-        if (finish.atSeconds == previousAt || finish.atSeconds == runEndSeconds)
-            continue;
-        previousAt = finish.atSeconds;
-        if (from < finish.atSeconds && finish.atSeconds <= to)
+    for (const Finish& finish : finishesBetween(finishes, from, to, runEndSeconds)) {
+        if (finish.atSeconds != previousAt)
             ++count;
+        previousAt = finish.atSeconds;
     }
     return count;
 }

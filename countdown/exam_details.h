@@ -117,9 +117,12 @@ struct PaperStanding {
 PaperStanding paperStandingAt(const Paper& paper, const std::vector<int>& extraPercents,
                               double elapsed);
 
-// How many finishes lie in (from, to] exam seconds, leaving out one at
-// `runEndSeconds`, whose end signal the run itself plays: each of these
-// rings once.
+// The finishes in (from, to] exam seconds, in time order, leaving out those
+// at `runEndSeconds`, whose end signal the run itself plays.
+std::vector<Finish> finishesBetween(const std::vector<Finish>& finishes, double from, double to,
+                                    int runEndSeconds);
+
+// How many seconds of finishesBetween() ring: finishes at one second ring once.
 int finishesPassed(const std::vector<Finish>& finishes, double from, double to,
                    int runEndSeconds);
 
