@@ -2,7 +2,6 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QRegularExpression>
 #include <QSettings>
 
 #include "exam_options.h"
@@ -26,14 +25,13 @@ QString percentAccepted()
 
 QString textAccepted()
 {
-    return QCoreApplication::translate("command line", "a text of 1 to %1 characters without control characters").arg(HallOptions::maxTextLength);
+    return QCoreApplication::translate("command line", "a text of 1 to %1 characters without control characters").arg(countdown::maxDetailTextLength);
 }
 
+// An option or setting given says something: a blank one is a mistake, not "unset".
 bool isShownText(const QString& text)
 {
-    static const QRegularExpression control(QStringLiteral("[\\x00-\\x1f\\x7f]"));
-    return !text.trimmed().isEmpty() && text.size() <= HallOptions::maxTextLength &&
-           !text.contains(control);
+    return !text.trimmed().isEmpty() && countdown::isDetailText(text.toStdString());
 }
 
 // A value of the settings file as written: the file's format splits an
@@ -50,8 +48,7 @@ QString readPaper(const QString& source, const QString& value, countdown::Paper&
     const QString title = split > 0 ? value.left(split).trimmed() : QString();
     bool isNumber = false;
     const int minutes = split > 0 ? value.mid(split + 1).trimmed().toInt(&isNumber) : 0;
-    if (!isShownText(title) || !isNumber || minutes < countdown::minPaperMinutes ||
-        minutes > countdown::maxPaperMinutes)
+    if (!isShownText(title) || !isNumber || !countdown::isPaperMinutes(minutes))
         //: %1 is the option or setting, %2 what it takes, %3 the value given.
         return QCoreApplication::translate("command line", "%1 takes %2, not \"%3\"").arg(source, paperAccepted(), value);
     paper = {title.toStdString(), minutes};
@@ -62,7 +59,7 @@ QString readPercent(const QString& source, const QString& value, int& percent)
 {
     bool isNumber = false;
     percent = value.trimmed().toInt(&isNumber);
-    if (!isNumber || percent < countdown::minExtraPercent || percent > countdown::maxExtraPercent)
+    if (!isNumber || !countdown::isExtraPercent(percent))
         return QCoreApplication::translate("command line", "%1 takes %2, not \"%3\"").arg(source, percentAccepted(), value);
     return {};
 }

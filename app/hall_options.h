@@ -33,8 +33,6 @@ public:
     // "--paper needs a value: ...", or empty when the error is not about these options.
     QString missingValue(const QString& parserError) const;
 
-    static constexpr int maxTextLength = 80;
-
 private:
     QString m_settingsFile;
     QCommandLineOption m_hall;

@@ -7,6 +7,63 @@
 
 namespace countdown {
 
+bool isDetailText(std::string_view utf8)
+{
+    int units = 0;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        // The character's length from its lead byte, and its code from the
+        // bits each byte carries; a stray continuation byte stands alone.
+        const int length = lead >= 0xf0 ? 4 : lead >= 0xe0 ? 3 : lead >= 0xc0 ? 2 : 1;
+        char32_t code = length == 1 ? lead : lead & (0x7f >> length);
+        for (int k = 1; k < length && i + k < utf8.size(); ++k)
+            code = (code << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3f);
+        if (link_rules::inRanges(code, link_rules::details::textForbiddenCodes))
+            return false;
+        // Counted as a text field counts: beyond the basic plane, two units.
+        units += length == 4 ? 2 : 1;
+        i += length;
+    }
+    return units <= maxDetailTextLength;
+}
+
+bool isPaperMinutes(int minutes)
+{
+    return minutes >= minPaperMinutes && minutes <= maxPaperMinutes;
+}
+
+bool isExtraPercent(int percent)
+{
+    return percent >= minExtraPercent && percent <= maxExtraPercent;
+}
+
+std::optional<DetailsProblem> detailsProblem(const ExamDetails& details)
+{
+    if (details.papers.size() > std::size_t(maxPapers))
+        return DetailsProblem::TooManyPapers;
+    for (const Paper& paper : details.papers) {
+        if (paper.title.empty())
+            return DetailsProblem::PaperWithoutTitle;
+        if (!isPaperMinutes(paper.minutes))
+            return DetailsProblem::PaperMinutes;
+    }
+    if (!isDetailText(details.title) || !isDetailText(details.centre))
+        return DetailsProblem::Text;
+    for (const Paper& paper : details.papers)
+        if (!isDetailText(paper.title))
+            return DetailsProblem::Text;
+    const std::vector<int>& percents = details.extraPercents;
+    if (percents.size() > std::size_t(maxExtraTimes))
+        return DetailsProblem::TooManyExtraTimes;
+    for (const int percent : percents) {
+        if (!isExtraPercent(percent))
+            return DetailsProblem::ExtraPercent;
+        if (std::count(percents.begin(), percents.end(), percent) > 1)
+            return DetailsProblem::ExtraTimeTwice;
+    }
+    return std::nullopt;
+}
+
 std::vector<Paper> papersOf(const ExamDetails& details, int runMinutes)
 {
     if (!details.papers.empty())
@@ -87,18 +144,25 @@ PaperStanding paperStandingAt(const Paper& paper, const std::vector<int>& extraP
     return {PaperStage::Finished, 0};
 }
 
-int finishesPassed(const std::vector<Finish>& finishes, double from, double to, int runEndSeconds)
+std::vector<Finish> finishesBetween(const std::vector<Finish>& finishes, double from, double to,
+                                    int runEndSeconds)
 {
     // A finish is reached when its last second has been counted, as the run's zero.
+    std::vector<Finish> between;
+    for (const Finish& finish : finishes)
+        if (from < finish.atSeconds && finish.atSeconds <= to && finish.atSeconds != runEndSeconds)
+            between.push_back(finish);
+    return between;
+}
+
+int finishesPassed(const std::vector<Finish>& finishes, double from, double to, int runEndSeconds)
+{
     int count = 0;
     int previousAt = -1;
-    for (const Finish& finish : finishes) {
-        // Two finishes at one second ring once.
-        if (finish.atSeconds == previousAt || finish.atSeconds == runEndSeconds)
-            continue;
-        previousAt = finish.atSeconds;
-        if (from < finish.atSeconds && finish.atSeconds <= to)
+    for (const Finish& finish : finishesBetween(finishes, from, to, runEndSeconds)) {
+        if (finish.atSeconds != previousAt)
             ++count;
+        previousAt = finish.atSeconds;
     }
     return count;
 }

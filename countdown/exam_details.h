@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "countdown.h"
@@ -19,8 +20,10 @@
 
 namespace countdown {
 
-// The details' limits are the exam link's (link_rules.h), which the room page
-// keeps too: what an office may send is what every room reads.
+// The limits the details keep wherever they come from: the command line, the
+// settings file, the details dialog and an office's message. They are the
+// exam link's rules (link_rules.h), which the room page keeps too.
+inline constexpr int maxDetailTextLength = link_rules::details::maxTextLength;
 inline constexpr int minPaperMinutes = link_rules::details::minPaperMinutes;
 inline constexpr int maxPaperMinutes = link_rules::details::maxPaperMinutes;
 inline constexpr int maxPapers = link_rules::details::maxPapers;
@@ -42,6 +45,30 @@ struct ExamDetails {
     bool empty() const { return title.empty() && centre.empty() && papers.empty() && extraPercents.empty(); }
     friend bool operator==(const ExamDetails&, const ExamDetails&) = default;
 };
+
+// A title, a centre or a paper's title in UTF-8: at most maxDetailTextLength
+// characters, counted as a text field counts them (UTF-16 units, so a
+// character beyond the basic plane counts twice), and no control characters,
+// which would break the hall's one-line labels. Empty passes: a title or
+// centre may be unset.
+bool isDetailText(std::string_view utf8);
+bool isPaperMinutes(int minutes);
+bool isExtraPercent(int percent);
+
+// What breaks the limits, for each reader to word in its own language.
+enum class DetailsProblem {
+    TooManyPapers,
+    PaperWithoutTitle,
+    PaperMinutes,       // outside minPaperMinutes to maxPaperMinutes
+    Text,               // a title, centre or paper's title: too long or with control characters
+    TooManyExtraTimes,
+    ExtraPercent,       // outside minExtraPercent to maxExtraPercent
+    ExtraTimeTwice,
+};
+
+// The first problem, or none when the details keep every limit. The papers'
+// titles and lengths come first: a form with paper rows points there first.
+std::optional<DetailsProblem> detailsProblem(const ExamDetails& details);
 
 // The papers a run sits: those given, or one untitled paper of the run's minutes.
 std::vector<Paper> papersOf(const ExamDetails& details, int runMinutes);
@@ -92,9 +119,12 @@ struct PaperStanding {
 PaperStanding paperStandingAt(const Paper& paper, const std::vector<int>& extraPercents,
                               double elapsed);
 
-// How many finishes lie in (from, to] exam seconds, leaving out one at
-// `runEndSeconds`, whose end signal the run itself plays: each of these
-// rings once.
+// The finishes in (from, to] exam seconds, in time order, leaving out those
+// at `runEndSeconds`, whose end signal the run itself plays.
+std::vector<Finish> finishesBetween(const std::vector<Finish>& finishes, double from, double to,
+                                    int runEndSeconds);
+
+// How many seconds of finishesBetween() ring: finishes at one second ring once.
 int finishesPassed(const std::vector<Finish>& finishes, double from, double to,
                    int runEndSeconds);
 

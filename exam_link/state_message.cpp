@@ -101,16 +101,6 @@ std::optional<ExamPhase> phaseFromName(const QString& name)
     return std::nullopt;
 }
 
-bool isDetailText(const QString& text)
-{
-    if (text.size() > maxDetailTextLength)
-        return false;
-    for (const char32_t c : text.toUcs4())
-        if (link_rules::inRanges(c, link_rules::details::textForbiddenCodes))
-            return false;
-    return true;
-}
-
 QJsonObject detailsObject(const countdown::ExamDetails& details)
 {
     QJsonArray papers;
@@ -167,7 +157,7 @@ countdown::ExamDetails detailsFrom(const QJsonValue& value)
             return {};
         details.extraPercents.push_back(read);
     }
-    return detailsProblem(details).isEmpty() ? details : countdown::ExamDetails{};
+    return countdown::detailsProblem(details) ? countdown::ExamDetails{} : details;
 }
 
 QByteArray compact(const QJsonObject& object)
@@ -251,31 +241,6 @@ Decoded<ExamState> decodeState(const QByteArray& bytes)
                                       .arg(state.msLeft).arg(state.minutes)};
     }
     return {state, {}};
-}
-
-QString detailsProblem(const countdown::ExamDetails& details)
-{
-    for (const std::string* text : {&details.title, &details.centre})
-        if (!isDetailText(QString::fromStdString(*text)))
-            return QStringLiteral("a title or centre longer than %1 or with control characters")
-                .arg(maxDetailTextLength);
-    if (details.papers.size() > std::size_t(countdown::maxPapers))
-        return QStringLiteral("more than %1 papers").arg(countdown::maxPapers);
-    for (const countdown::Paper& paper : details.papers)
-        if (paper.title.empty() || !isDetailText(QString::fromStdString(paper.title)) ||
-            paper.minutes < countdown::minPaperMinutes || paper.minutes > countdown::maxPaperMinutes)
-            return QStringLiteral("a paper without a title or outside %1 to %2 minutes")
-                .arg(countdown::minPaperMinutes).arg(countdown::maxPaperMinutes);
-    if (details.extraPercents.size() > std::size_t(countdown::maxExtraTimes))
-        return QStringLiteral("more than %1 extra times").arg(countdown::maxExtraTimes);
-    for (std::size_t i = 0; i < details.extraPercents.size(); ++i) {
-        const int percent = details.extraPercents[i];
-        if (percent < countdown::minExtraPercent || percent > countdown::maxExtraPercent ||
-            std::count(details.extraPercents.begin(), details.extraPercents.end(), percent) > 1)
-            return QStringLiteral("an extra time outside %1 to %2 % or given twice")
-                .arg(countdown::minExtraPercent).arg(countdown::maxExtraPercent);
-    }
-    return {};
 }
 
 QByteArray encodeStatus(const RoomStatus& status)

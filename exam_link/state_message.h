@@ -25,6 +25,7 @@ inline constexpr int formatVersion = link_rules::message::formatVersion;
 inline constexpr qsizetype maxMessageBytes = link_rules::message::maxMessageBytes;
 using countdown::maxMinutes;
 using countdown::minMinutes;
+using countdown::maxDetailTextLength;
 // An end time lies at most the minutes set after the moment the office
 // sent it, on the office's own clock, with this much to spare.
 inline constexpr qint64 endSlackMs = link_rules::message::endSlackMs;
@@ -51,15 +52,11 @@ struct ExamState {
     // the new office's clock and tell it where the end lies on it.
     bool takeover = false;
     // What the rooms' hall views show beside the time (title, centre, papers,
-    // extra time); empty when the office sets none. Details that break the
-    // limits below are dropped and the state is read all the same.
+    // extra time); empty when the office sets none. Details that break their
+    // limits (exam_details.h) are dropped and the state is read all the same.
     countdown::ExamDetails details;
     friend bool operator==(const ExamState&, const ExamState&) = default;
 };
-
-// Whether the details keep the command line's limits; the reason otherwise.
-QString detailsProblem(const countdown::ExamDetails& details);
-inline constexpr int maxDetailTextLength = link_rules::details::maxTextLength;
 
 template <typename T>
 struct Decoded {

@@ -7,8 +7,19 @@
 
 #include "minutes.h"
 
+#include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
+
+namespace countdown {
+
+void PrintTo(DetailsProblem problem, std::ostream* out)
+{
+    *out << "DetailsProblem " << static_cast<int>(problem);
+}
+
+}  // namespace countdown
 
 using namespace countdown;
 
@@ -48,6 +59,51 @@ TEST(ExamDetails, WithoutPapersTheRunIsThePaper)
     EXPECT_EQ(runMinutesFor(two, 45), 105) << "the run ends at the last standard finish";
     const ExamDetails long_{"", "", {{"Long", 240}}, {}};
     EXPECT_EQ(runMinutesFor(long_, 45), maxMinutes) << "a run is never set past its range";
+}
+
+// One table for every reader of the details: the command line, the dialog
+// and an office's message all ask detailsProblem() or its parts.
+TEST(ExamDetails, TheLimitsEveryReaderKeeps)
+{
+    std::string wide;  // 80 characters of three bytes each
+    for (int i = 0; i < maxDetailTextLength; ++i)
+        wide += "\u8003";
+    std::string astral;  // 40 characters of two UTF-16 units each: 80 units
+    for (int i = 0; i < maxDetailTextLength / 2; ++i)
+        astral += "\U0001F4DA";
+    const std::vector<Paper> sixPapers(maxPapers, Paper{wide, maxPaperMinutes});
+    struct Row {
+        const char* name;
+        ExamDetails details;
+        std::optional<DetailsProblem> problem;
+    };
+    const Row rows[] = {
+        {"nothing set", {}, std::nullopt},
+        {"no title or centre: unset, not wrong", {"", "", twoPapers, quarter}, std::nullopt},
+        {"the most: six papers, 80 wide characters, four extra times",
+         {wide, wide, sixPapers, {1, 25, 50, 200}}, std::nullopt},
+        {"80 units of characters beyond the basic plane", {astral, "", {}, {}}, std::nullopt},
+        {"81 characters", {std::string(81, 'x'), "", {}, {}}, DetailsProblem::Text},
+        {"one more character beyond the basic plane: 82 units",
+         {astral + "\U0001F4DA", "", {}, {}}, DetailsProblem::Text},
+        {"a tab in the centre", {"Finals", "Hall\t2", {}, {}}, DetailsProblem::Text},
+        {"DEL in a paper's title", {"", "", {{"Maths\x7f", 90}}, {}}, DetailsProblem::Text},
+        {"a wide paper title one too long", {"", "", {{wide + "x", 90}}, {}}, DetailsProblem::Text},
+        {"seven papers", {"", "", std::vector<Paper>(maxPapers + 1, Paper{"A", 30}), {}},
+         DetailsProblem::TooManyPapers},
+        {"a paper without a title", {"", "", {{"Maths", 90}, {"", 90}}, {}},
+         DetailsProblem::PaperWithoutTitle},
+        {"a paper of 0 minutes", {"", "", {{"Maths", 0}}, {}}, DetailsProblem::PaperMinutes},
+        {"a paper of 301 minutes", {"", "", {{"Maths", 301}}, {}}, DetailsProblem::PaperMinutes},
+        {"a paper's problem comes before a title's",
+         {"Bad\ttitle", "", {{"Maths", 0}}, {}}, DetailsProblem::PaperMinutes},
+        {"five extra times", {"", "", {}, {10, 20, 30, 40, 50}}, DetailsProblem::TooManyExtraTimes},
+        {"0 %", {"", "", {}, {0}}, DetailsProblem::ExtraPercent},
+        {"201 %", {"", "", {}, {25, 201}}, DetailsProblem::ExtraPercent},
+        {"25 % twice", {"", "", {}, {25, 50, 25}}, DetailsProblem::ExtraTimeTwice},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(detailsProblem(row.details), row.problem) << row.name;
 }
 
 TEST(ExamDetails, FinishesInTimeOrder)

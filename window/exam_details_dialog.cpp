@@ -8,8 +8,6 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include "state_message.h"
-
 ExamDetailsDialog::ExamDetailsDialog(const countdown::ExamDetails& details, QWidget* parent)
     : QDialog(parent)
 {
@@ -20,7 +18,7 @@ ExamDetailsDialog::ExamDetailsDialog(const countdown::ExamDetails& details, QWid
     const auto line = [this](const char* name, const std::string& text) {
         auto* edit = new QLineEdit(QString::fromStdString(text), this);
         edit->setObjectName(QString::fromLatin1(name));
-        edit->setMaxLength(exam_link::maxDetailTextLength);
+        edit->setMaxLength(countdown::maxDetailTextLength);
         return edit;
     };
     m_title = line("examTitle", details.title);
@@ -88,18 +86,24 @@ countdown::ExamDetails ExamDetailsDialog::details() const
 
 QString ExamDetailsDialog::problem() const
 {
-    const countdown::ExamDetails entered = details();
-    for (const countdown::Paper& paper : entered.papers)
-        if (paper.title.empty() || paper.minutes < countdown::minPaperMinutes)
-            return tr("Each paper needs a title and %1 to %2 minutes.")
-                .arg(countdown::minPaperMinutes)
-                .arg(countdown::maxPaperMinutes);
-    if (!exam_link::detailsProblem(entered).isEmpty())
+    const std::optional<countdown::DetailsProblem> problem = countdown::detailsProblem(details());
+    if (!problem)
+        return {};
+    switch (*problem) {
+    case countdown::DetailsProblem::PaperWithoutTitle:
+    case countdown::DetailsProblem::PaperMinutes:
+        return tr("Each paper needs a title and %1 to %2 minutes.")
+            .arg(countdown::minPaperMinutes)
+            .arg(countdown::maxPaperMinutes);
+    default:
+        // The fields hold no more papers, minutes or characters than allowed:
+        // what is left to mend is the extra times, or a control character
+        // pasted into a title, which these words do not name.
         return tr("Extra times are whole percentages from %1 to %2, each once, at most %3.")
             .arg(countdown::minExtraPercent)
             .arg(countdown::maxExtraPercent)
             .arg(countdown::maxExtraTimes);
-    return {};
+    }
 }
 
 void ExamDetailsDialog::accept()

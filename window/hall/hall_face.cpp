@@ -23,17 +23,28 @@ QString extraLabel(int percent)
 }
 
 // "finish 10:30:00, +25 % 10:52:30"
-QString finishesText(const countdown::Paper& paper, const countdown::ExamDetails& details,
-                     const countdown::ExamTimeline& timeline, const QLocale& locale)
+QString finishesText(const countdown::PaperNumbers& paper, const QLocale& locale)
 {
     QStringList parts;
-    parts << QCoreApplication::translate("hall view", "finish %1").arg(timeOfDayText(timeline.finishWallSeconds(paper.minutes * 60), locale));
-    for (const int percent : details.extraPercents)
-        parts << extraLabel(percent) + QLatin1Char(' ') +
-                     timeOfDayText(timeline.finishWallSeconds(
-                                       countdown::extraTimeSeconds(paper.minutes, percent)),
-                                   locale);
+    for (const countdown::FinishTime& finish : paper.finishes) {
+        const QString at = timeOfDayText(finish.wallSeconds, locale);
+        parts << (finish.percent == 0 ? QCoreApplication::translate("hall view", "finish %1").arg(at)
+                                      : extraLabel(finish.percent) + QLatin1Char(' ') + at);
+    }
     return parts.join(QCoreApplication::translate("hall view", ", "));
+}
+
+QString statusText(const countdown::HallNumbers& numbers, const QLocale& locale)
+{
+    switch (numbers.status) {
+    case countdown::HallStatus::Counting: return {};
+    case countdown::HallStatus::NotStarted: return QCoreApplication::translate("hall view", "Not started");
+    //: %1 is the time of day the run was paused.
+    case countdown::HallStatus::Paused: return QCoreApplication::translate("hall view", "Paused at %1").arg(timeOfDayText(numbers.pausedAt, locale));
+    case countdown::HallStatus::TimeIsUp: return QCoreApplication::translate("hall view", "Time is up");
+    case countdown::HallStatus::ExtraTime: return QCoreApplication::translate("hall view", "Extra time");
+    }
+    return {};
 }
 
 QString standingText(const countdown::PaperStanding& standing, bool words)
@@ -69,61 +80,35 @@ QString timeOfDayText(double utcSeconds, const QLocale& locale)
     return locale.toString(localTime(utcSeconds).time(), format.trimmed());
 }
 
-HallFace hallFaceAt(const HallMoment& moment, const QLocale& locale)
+HallFace hallFaceOf(const countdown::HallNumbers& numbers, const countdown::ExamDetails& details,
+                    double now, const QLocale& locale)
 {
-    const countdown::ExamDetails& details = *moment.details;
-    const countdown::ExamTimeline& timeline = *moment.timeline;
-    const std::vector<countdown::Paper> papers = countdown::papersOf(details, moment.runMinutes);
-    const double elapsed = timeline.elapsed(moment.now);
-
     HallFace face;
     // The office's words, from the network: plain characters only.
     face.centre = network_text::shown(QString::fromStdString(details.centre));
     face.title = network_text::shown(QString::fromStdString(details.title));
-    face.date = locale.toString(localTime(moment.now).date(), QLocale::LongFormat);
-    face.timeOfDay = timeOfDayText(moment.now, locale);
+    face.date = locale.toString(localTime(now).date(), QLocale::LongFormat);
+    face.timeOfDay = timeOfDayText(now, locale);
+    face.digits = hallClockText(numbers.large.secondsLeft);
+    face.spokenDigits = accessibility::timeLeftInWords(numbers.large.secondsLeft);
+    face.ink = colourOf(numbers.digits);
+    face.paper = colourOf(numbers.background);
+    face.status = statusText(numbers, locale);
 
-    const countdown::LargeClock large = countdown::largeClockAt(papers, details.extraPercents, elapsed);
-    face.digits = hallClockText(large.secondsLeft);
-    face.spokenDigits = accessibility::timeLeftInWords(large.secondsLeft);
-    // The run's colours for the time shown; the window's white is the hall's dark.
-    const countdown::Phase phase = countdown::phaseFor(large.secondsLeft);
-    const bool normal = phase.digits == countdown::blue;
-    face.ink = normal ? hallLight : QColor(phase.digits.r, phase.digits.g, phase.digits.b);
-    face.paper = phase.background == countdown::white
-                     ? hallDark
-                     : QColor(phase.background.r, phase.background.g, phase.background.b);
-    if (moment.state == countdown::RunState::Idle) {
-        face.ink = hallLight;
-        face.paper = hallDark;
-    }
-
-    if (moment.state == countdown::RunState::Idle)
-        face.status = QCoreApplication::translate("hall view", "Not started");
-    else if (timeline.paused())
-        //: %1 is the time of day the run was paused.
-        face.status = QCoreApplication::translate("hall view", "Paused at %1").arg(timeOfDayText(timeline.pausedAt(), locale));
-    else if (large.over)
-        face.status = QCoreApplication::translate("hall view", "Time is up");
-    else if (large.extraTime)
-        face.status = QCoreApplication::translate("hall view", "Extra time");
-
-    if (!timeline.started())
+    if (!numbers.startedAt)
         return face;
-    const QString started = QCoreApplication::translate("hall view", "Started %1").arg(timeOfDayText(timeline.startedAt(), locale));
-    if (papers.size() == 1) {
-        face.times = started + QCoreApplication::translate("hall view", " \u00b7 ") + finishesText(papers.front(), details, timeline, locale);
+    const QString started = QCoreApplication::translate("hall view", "Started %1").arg(timeOfDayText(*numbers.startedAt, locale));
+    if (numbers.papers.size() == 1) {
+        face.times = started + QCoreApplication::translate("hall view", " \u00b7 ") + finishesText(numbers.papers.front(), locale);
         return face;
     }
     face.times = started;
-    for (const countdown::Paper& paper : papers) {
-        const countdown::PaperStanding standing =
-            countdown::paperStandingAt(paper, details.extraPercents, elapsed);
-        const QString title = network_text::shown(QString::fromStdString(paper.title));
-        const QString finishes = finishesText(paper, details, timeline, locale);
+    for (const countdown::PaperNumbers& paper : numbers.papers) {
+        const QString title = network_text::shown(QString::fromStdString(paper.paper.title));
+        const QString finishes = finishesText(paper, locale);
         //: A paper's row: its title, its finishes, where it stands.
-        face.rows.append({QCoreApplication::translate("hall view", "%1 \u2014 %2 \u2014 %3").arg(title, finishes, standingText(standing, false)),
-                          QCoreApplication::translate("hall view", "%1, %2, %3").arg(title, finishes, standingText(standing, true))});
+        face.rows.append({QCoreApplication::translate("hall view", "%1 \u2014 %2 \u2014 %3").arg(title, finishes, standingText(paper.standing, false)),
+                          QCoreApplication::translate("hall view", "%1, %2, %3").arg(title, finishes, standingText(paper.standing, true))});
     }
     return face;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-// Everything the hall view writes, as texts and colours, from the exam's
-// details and its time line at one moment: computed here, never in a paint
+// Everything the hall view writes, as texts and colours, from the hall's
+// numbers at one moment (hall_numbers.h): worded here, never in a paint
 // event, so the view only puts each text where it goes, and tests read the
 // texts without a screen.
 
@@ -10,7 +10,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "exam_details.h"
+#include "hall_numbers.h"
 
 struct HallRow {
     QString text;        // as drawn: the paper, its finishes, the time left
@@ -31,15 +31,10 @@ struct HallFace {
     QList<HallRow> rows;  // one per paper when there are several
 };
 
-struct HallMoment {
-    const countdown::ExamDetails* details = nullptr;
-    int runMinutes = 0;
-    countdown::RunState state = countdown::RunState::Idle;
-    const countdown::ExamTimeline* timeline = nullptr;
-    double now = 0;  // UTC seconds on the run's clock
-};
-
-HallFace hallFaceAt(const HallMoment& moment, const QLocale& locale);
+// `details` for the centre and the title; `now` (UTC seconds on the run's
+// clock) for the date and the time of day.
+HallFace hallFaceOf(const countdown::HallNumbers& numbers, const countdown::ExamDetails& details,
+                    double now, const QLocale& locale);
 
 // "1:44:59" from one hour on, "44:59" below it.
 QString hallClockText(int seconds);
@@ -47,6 +42,10 @@ QString hallClockText(int seconds);
 // A time of day to the second in `locale`'s format, on this computer's time zone.
 QString timeOfDayText(double utcSeconds, const QLocale& locale);
 
-// The hall's colours: light on dark, the run's phase colours where it has them.
-inline const QColor hallDark{0x12, 0x12, 0x12};
-inline const QColor hallLight{0xf2, 0xf2, 0xf2};
+inline QColor colourOf(countdown::Rgb rgb)
+{
+    return {rgb.r, rgb.g, rgb.b};
+}
+
+inline const QColor hallDark = colourOf(countdown::hallDark);
+inline const QColor hallLight = colourOf(countdown::hallLight);

@@ -97,19 +97,18 @@ void HallView::refresh()
     const countdown::RunState state = m_source.state();
     const int runMinutes = m_source.runMinutes();
     m_timeline.observe(state, m_source.secondsLeft(), runMinutes * 60, now);
-    const double elapsed = m_timeline.elapsed(now);
-    ringPassedFinishes(state == countdown::RunState::Idle ? -1 : elapsed);
+    const countdown::HallNumbers numbers =
+        countdown::hallNumbersAt(m_details, runMinutes, state, m_timeline, now, m_lastExamSeconds);
+    m_lastExamSeconds = numbers.examSeconds;
+    ringPassedFinishes(numbers);
 
     const QString statusBefore = m_face.status;
-    m_face = hallFaceAt({&m_details, runMinutes, state, &m_timeline, now}, locale());
+    m_face = hallFaceOf(numbers, m_details, now, locale());
     // The hall's own moments after the run's end: the extra time, and its
     // end. The run's (start, pause, 15 and 5 minutes, its end when nothing
     // follows) the window announces.
-    const bool runEndIsLast =
-        countdown::lastFinish(countdown::papersOf(m_details, runMinutes), m_details.extraPercents) ==
-        runMinutes * 60;
     if (m_face.status != statusBefore && !m_face.status.isEmpty() &&
-        state == countdown::RunState::Ended && !runEndIsLast)
+        state == countdown::RunState::Ended && !numbers.runEndIsLast)
         announce(m_face.status);
     setText(m_centre, m_face.centre);
     setText(m_title, m_face.title);
@@ -138,27 +137,15 @@ void HallView::refresh()
 }
 
 // Each finish beside the run's own end rings once as its second passes on
-// screen; a jump (a room joining late, the first reading) rings nothing.
-void HallView::ringPassedFinishes(double elapsed)
+// screen, with one sound for those at one moment.
+void HallView::ringPassedFinishes(const countdown::HallNumbers& numbers)
 {
-    const double before = m_lastElapsed;
-    m_lastElapsed = elapsed;
-    if (before < 0 || elapsed <= before || elapsed - before > 2.0)
-        return;
-    const int runMinutes = m_source.runMinutes();
-    const std::vector<countdown::Finish> finishes = countdown::finishesOf(
-        countdown::papersOf(m_details, runMinutes), m_details.extraPercents);
-    const int runEnd = runMinutes * 60;
-    if (countdown::finishesPassed(finishes, std::floor(before), std::floor(elapsed), runEnd) == 0)
+    if (numbers.passed.empty())
         return;
     m_source.playEndSound();
-    const std::vector<countdown::Paper> papers = countdown::papersOf(m_details, runMinutes);
     QStringList finished;
-    for (const countdown::Finish& finish : finishes) {
-        if (finish.atSeconds <= std::floor(before) || finish.atSeconds > std::floor(elapsed) ||
-            finish.atSeconds == runEnd)
-            continue;
-        QString paper = QString::fromStdString(papers[finish.paper].title);
+    for (const countdown::Finish& finish : numbers.passed) {
+        QString paper = QString::fromStdString(numbers.papers[finish.paper].paper.title);
         if (finish.percent > 0)
             //: A paper's extra-time finish: its title and the percentage, e.g. "Physics +25 %".
             paper = tr("%1 +%2 %").arg(paper).arg(finish.percent).trimmed();

@@ -1,8 +1,8 @@
 #pragma once
 
 // The hall view: the run full screen for a room of candidates, beside the
-// window (which stays as it is). It draws what hall_face.h computes from the
-// window's engine, the exam's details and the time line, and repaints only
+// window (which stays as it is). It draws what hall_face.h words of the
+// hall's numbers (hall_numbers.h) at each refresh, and repaints only
 // what changed: the digits and the time of day each second. Its keys: Esc
 // and Ctrl+H back to the window, S START, P PAUSE or RESUME, R RESET; any
 // other key goes to the window, as if pressed there.
@@ -13,7 +13,6 @@
 #include <functional>
 #include <memory>
 
-#include "exam_details.h"
 #include "hall_face.h"
 #include "link_notice.h"
 #include "window_timer.h"
@@ -70,14 +69,14 @@ private:
     void setText(QLabel* label, const QString& text, const QString& spoken = {});
     void fitFonts();
     void scheduleNext();
-    void ringPassedFinishes(double elapsed);
+    void ringPassedFinishes(const countdown::HallNumbers& numbers);
     void announce(const QString& text);
 
     Source m_source;
     countdown::ExamDetails m_details;
     countdown::ExamTimeline m_timeline;
     HallFace m_face;
-    double m_lastElapsed = -1;
+    double m_lastExamSeconds = -1;
     std::unique_ptr<WindowTimer> m_next;  // the next change to show
 
     QLabel* m_centre = nullptr;
