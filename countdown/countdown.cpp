@@ -61,12 +61,15 @@ void Countdown::togglePause()
         // A second that has already passed, but that the poll has not
         // counted yet, is counted before the pause, as the poll would within
         // its interval: the time left then lies within the second shown, so
-        // every timer that takes the pause over shows this very second.
-        while (m_runState == RunState::Running && secondHasPassed())
+        // every timer that takes the pause over shows this very second. One
+        // reading of the clock for both: painting the counted second takes
+        // time, and a later reading could lie past the next boundary.
+        const double now = m_host.wallClockSeconds();
+        while (m_runState == RunState::Running && secondHasPassed(now))
             countPassedSecond();
         if (m_runState != RunState::Running)
             return;
-        m_pausedAt = m_host.wallClockSeconds();
+        m_pausedAt = now;
         m_runState = RunState::Paused;
     } else if (m_runState == RunState::Paused) {
         // Shift the reference by the time spent paused, so the run goes on
@@ -175,8 +178,13 @@ void Countdown::timGOTimer()
 
 bool Countdown::secondHasPassed() const
 {
+    return secondHasPassed(m_host.wallClockSeconds());
+}
+
+bool Countdown::secondHasPassed(double now) const
+{
     // Strict '>': a poll exactly one second after the reference counts that second.
-    return !(m_state.ClockStart + 1.0 > m_host.wallClockSeconds());
+    return !(m_state.ClockStart + 1.0 > now);
 }
 
 void Countdown::countPassedSecond()

@@ -86,6 +86,7 @@ public:
 
 private:
     bool secondHasPassed() const;
+    bool secondHasPassed(double now) const;
     // The poll's step: the next second shown, and the end at zero.
     void countPassedSecond();
     void HandleCounter();

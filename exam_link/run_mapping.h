@@ -5,6 +5,7 @@
 // the whole mapping between an office and its rooms, as pure functions.
 
 #include <QString>
+#include <algorithm>
 #include <cmath>
 
 #include "countdown.h"
@@ -30,10 +31,13 @@ struct OfficeRun {
     double endSeconds = 0;      // UTC seconds the run reaches zero (running)
     double secondsLeft = 0;     // with its fraction (paused)
     countdown::ExamDetails details;
+    int shownSeconds = 0;       // the second the office's clock shows
 };
 
 // The state an office publishes for its run: a run by its end, a pause by
-// its time left, to the millisecond.
+// its time left, to the millisecond. A pause's time left stays within the
+// second the office shows, which is what a room then shows: rounded to the
+// millisecond, 0.9996 s into a second would read as the next.
 inline ExamState stateOfRun(const OfficeRun& run)
 {
     ExamState state;
@@ -41,8 +45,11 @@ inline ExamState stateOfRun(const OfficeRun& run)
     state.phase = phaseOf(run.state);
     if (state.phase == ExamPhase::Running)
         state.endsAtMs = std::llround(run.endSeconds * 1000.0);
-    if (state.phase == ExamPhase::Paused)
-        state.msLeft = std::llround(run.secondsLeft * 1000.0);
+    if (state.phase == ExamPhase::Paused) {
+        const qint64 shownMs = qint64(run.shownSeconds) * 1000;
+        state.msLeft = std::clamp(qint64(std::llround(run.secondsLeft * 1000.0)),
+                                  std::max<qint64>(shownMs - 999, 1), std::max<qint64>(shownMs, 1));
+    }
     state.details = run.details;
     return state;
 }

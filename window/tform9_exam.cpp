@@ -145,8 +145,8 @@ void TForm9::publishExamState()
         showLinkNotice();
     shown_log::shown("state", examShownText());
     m_link->publishState(exam_link::stateOfRun({m_engine.runState(), m_engine.minutesSet(),
-                                                m_engine.runEndSeconds(),
-                                                m_engine.secondsLeft(), m_details}));
+                                                m_engine.runEndSeconds(), m_engine.secondsLeft(),
+                                                m_details, m_engine.state().Counter}));
     reportExamShown();
 }
 

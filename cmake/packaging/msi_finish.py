@@ -3,8 +3,8 @@
 cannot say, through msibuild's SQL:
 
 - the exam's component (its shortcut and registry values) is installed only
-  when the EXAM property is given, its Startup shortcut only with AUTOSTART
-  too;
+  when the EXAM property is given, its Startup shortcut only with AUTOSTART=1
+  too (a condition on the bare property would take AUTOSTART=0 as true);
 - the emptied installation folder is removed with the Start menu's folder;
 - the exam's properties are secure, so msiexec hands them to the
   installation that runs with the system's rights;
@@ -49,7 +49,7 @@ def main():
         sys.exit(__doc__)
     msi, folder = sys.argv[1:]
     queries = ["UPDATE `Component` SET `Condition` = 'EXAM' WHERE `Component` = 'ExamLink'",
-               "UPDATE `Component` SET `Condition` = 'EXAM AND AUTOSTART' WHERE `Component` = 'ExamAtLogOn'",
+               "UPDATE `Component` SET `Condition` = 'EXAM AND AUTOSTART = \"1\"' WHERE `Component` = 'ExamAtLogOn'",
                "UPDATE `RemoveFile` SET `DirProperty` = 'INSTALLDIR' WHERE `FileKey` = 'RemoveInstallDir'"]
 
     secure = next(row[1] for row in table(msi, "Property") if row[0] == "SecureCustomProperties")

@@ -235,6 +235,29 @@ TEST_P(PauseAfterBoundary, OfficeAndRoomShowTheSameSecond)
     }
 }
 
+// PAUSE clicked at every ms across a boundary while each digit's paint takes
+// 4 ms: counting the passed second before the pause paints it, and the clock
+// may cross the next boundary meanwhile. The time left the office publishes
+// still lies within the second it shows, so a room shows that second too.
+TEST(AdoptTest, PauseWhilePaintingIsSlowKeepsTheSecondShown)
+{
+    for (int atMs = 1950; atMs <= 2050; ++atMs) {
+        SCOPED_TRACE("PAUSE at " + std::to_string(atMs) + " ms");
+        Timer office;
+        Timer room;
+        office.host.paintMs = 4;
+        office.engine.startRun();
+        office.host.busy(atMs);  // no poll has run: PAUSE counts the seconds passed
+        office.engine.togglePause();
+        const int shown = office.host.shownValue();
+        const double left = office.engine.secondsLeft();
+        EXPECT_GT(left, shown - 1);
+        EXPECT_LE(left, shown);
+        room.engine.adoptPause(left);
+        EXPECT_EQ(room.host.shownValue(), shown);
+    }
+}
+
 // 0 to 15 ms after the boundary, and a machine busy for two seconds more.
 INSTANTIATE_TEST_SUITE_P(MsAfterBoundary, PauseAfterBoundary,
                          ::testing::Values(0, 1, 2, 5, 9, 10, 12, 15, 2'004));

@@ -71,6 +71,7 @@ void FakeHost::setDigitText(Place place, std::string_view value)
 void FakeHost::repaintNow(Place place)
 {
     log.push_back("repaint " + std::to_string(static_cast<int>(place)));
+    m_nowMs += paintMs;
     if (place == Place::hour1)
         steps.push_back(Step{shownValue(), m_nowMs, false, false, {}, {}, {}, {}});
 }

@@ -65,6 +65,9 @@ public:
     void setTimerLatency(int ms) { m_latencyMs = ms; }
 
     std::int64_t nowMs() const { return m_nowMs; }
+    // How long each digit's paint takes (a busy machine): time moves on
+    // within the engine's step, no timer firing meanwhile.
+    int paintMs = 0;
 
     // Host
     void setDigitText(countdown::Place place, std::string_view text) override;

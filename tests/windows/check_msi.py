@@ -162,7 +162,7 @@ def main():
             check(machine.get(name) == f"[{prop}]", f"the machine's {name!r} is {machine.get(name)!r}, not [{prop}]")
         check(at_log_on["Arguments"] == exam["Arguments"] + "[FULLSCREENARGUMENT]",
               f"at log-on the exam's shortcut opens {at_log_on['Arguments']!r}")
-        for shortcut, condition in [(exam, "EXAM"), (at_log_on, "EXAM AND AUTOSTART")]:
+        for shortcut, condition in [(exam, "EXAM"), (at_log_on, 'EXAM AND AUTOSTART = "1"')]:
             component = components[shortcut["Component_"]]
             check(component["Condition"] == condition,
                   f"{shortcut['Shortcut']} is installed when {component['Condition']!r}, not {condition!r}")
