@@ -77,7 +77,8 @@ void HallFaceTest::sameAsTheRoomPage()
         now = seen[2].toDouble() / 1000.0;
         timeline.observe(state, seen[1].toDouble() / 1000.0, minutes * 60, now);
     }
-    const HallFace face = hallFaceAt({&details, minutes, state, &timeline, now}, locale);
+    const HallFace face = hallFaceOf(
+        countdown::hallNumbersAt(details, minutes, state, timeline, now, -1), details, now, locale);
     const QJsonObject expect = shared[QStringLiteral("expect")].toObject();
     QCOMPARE(face.date, expect[QStringLiteral("date")].toString());
     QCOMPARE(face.timeOfDay, expect[QStringLiteral("timeOfDay")].toString());
