@@ -76,10 +76,10 @@ int screenIndex(const QString& value, const QStringList& names)
 
 CommandLine readCommandLine(const QStringList& arguments,
                             const std::optional<QStringList>& screenNames,
-                            const QString& examSettings)
+                            const QString& examSettings, MachineSettings machineSettings)
 {
     QCommandLineParser parser;
-    const ExamOptions exam(examSettings);
+    const ExamOptions exam(examSettings, std::move(machineSettings));
     const HallOptions hall(examSettings);
     //: --help's first line. START is the button's caption, the same in every language.
     parser.setApplicationDescription(

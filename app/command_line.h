@@ -42,4 +42,5 @@ struct CommandLine {
 // opens in the hall view.
 CommandLine readCommandLine(const QStringList& arguments,
                             const std::optional<QStringList>& screenNames,
-                            const QString& examSettings = examSettingsFile());
+                            const QString& examSettings = examSettingsFile(),
+                            MachineSettings machineSettings = {});

@@ -144,8 +144,9 @@ QString examSettingsFile()
            QStringLiteral("/talvenor-countdown/exams.conf");
 }
 
-ExamOptions::ExamOptions(const QString& settingsFile)
+ExamOptions::ExamOptions(const QString& settingsFile, MachineSettings machine)
     : m_settingsFile(settingsFile),
+      m_machine(machine ? std::move(machine) : MachineSettings(platform::machineExamSettings)),
       m_lead(QStringLiteral("lead"),
              QCoreApplication::translate(
                  "command line",
@@ -258,7 +259,12 @@ QString ExamOptions::read(const QCommandLineParser& parser, exam_link::LinkOptio
     const QSettings settings(m_settingsFile, QSettings::IniFormat);
     // What an administrator set for the whole machine comes before the
     // user's own file: a pupil's file cannot move the room to another broker.
-    const std::unique_ptr<QSettings> machine = platform::machineExamSettings();
+    const std::unique_ptr<QSettings> machine = m_machine();
+    // A broker the machine names is trusted as the machine says: with its
+    // authority file, or the system's roots; never with one from the user's
+    // file, which a pupil who shares the PC's account could write.
+    const bool machineBroker =
+        machine && !settingText(machine->value(QStringLiteral("broker"))).isEmpty();
     const auto value = [&](const QCommandLineOption& option) {
         const QString key = option.names().constFirst();
         if (parser.isSet(option))
@@ -269,6 +275,8 @@ QString ExamOptions::read(const QCommandLineParser& parser, exam_link::LinkOptio
         // An installer writes a value it was not given as an empty one.
         if (machine && !settingText(machine->value(key)).isEmpty())
             return Value{settingText(machine->value(key)), in(machine->fileName()), true, {}};
+        if (machineBroker && &option == &m_caFile)
+            return Value{{}, in(machine->fileName()), false, {}};
         return Value{settingText(settings.value(key)), in(m_settingsFile), settings.contains(key),
                      settingsInfo.absolutePath()};
     };

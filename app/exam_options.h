@@ -8,7 +8,10 @@
 
 #include <QCommandLineOption>
 #include <QList>
+#include <QSettings>
 #include <QString>
+#include <functional>
+#include <memory>
 #include <utility>
 
 #include "link_options.h"
@@ -26,9 +29,13 @@ QString missingValueOf(const QString& parserError,
 // ~/.config/talvenor-countdown/exams.conf.
 QString examSettingsFile();
 
+// The machine's exam settings, as platform::machineExamSettings() reads them;
+// tests give a file of their own.
+using MachineSettings = std::function<std::unique_ptr<QSettings>()>;
+
 class ExamOptions {
 public:
-    explicit ExamOptions(const QString& settingsFile);
+    explicit ExamOptions(const QString& settingsFile, MachineSettings machine = {});
 
     QList<QCommandLineOption> options() const;
 
@@ -44,6 +51,7 @@ public:
 
 private:
     QString m_settingsFile;
+    MachineSettings m_machine;
     QCommandLineOption m_lead;
     QCommandLineOption m_follow;
     QCommandLineOption m_broker;

@@ -26,6 +26,8 @@ private slots:
     void examLines();
     void badExamLines_data();
     void badExamLines();
+    void machineBrokerTakesTheMachinesAuthority_data();
+    void machineBrokerTakesTheMachinesAuthority();
     void hallLines_data();
     void hallLines();
     void badHallLines_data();
@@ -182,7 +184,23 @@ public:
         QStringList arguments{QStringLiteral("talvenor-countdown")};
         for (QString argument : expand(line).split(QLatin1Char(' ')))
             arguments << argument.replace(QStringLiteral("<NUL>"), QString(QChar(0)));
-        return readCommandLine(arguments, screens, settingsFile());
+        return readCommandLine(arguments, screens, settingsFile(), machineSettings());
+    }
+
+    // The machine's settings as an administrator left them (the registry on
+    // Windows), from a file here; none when `text` is empty.
+    void setMachineSettings(const QString& text)
+    {
+        m_machine = expand(text);
+        if (!text.isEmpty())
+            write(QStringLiteral("machine.conf"), m_machine.toUtf8(), 0644);
+    }
+    MachineSettings machineSettings() const
+    {
+        if (m_machine.isEmpty())
+            return [] { return std::unique_ptr<QSettings>(); };
+        const QString file = m_dir.filePath(QStringLiteral("machine.conf"));
+        return [file] { return std::make_unique<QSettings>(file, QSettings::IniFormat); };
     }
 
 private:
@@ -197,6 +215,7 @@ private:
     }
 
     QTemporaryDir m_dir;
+    QString m_machine;
 };
 
 const QString office = QStringLiteral(" --user office --password-file {dir}/office.pw");
@@ -292,6 +311,44 @@ void CommandLineTest::examLines()
              broker);
     QTEST(got.link.user, "user");
     QTEST(got.link.password, "password");
+    QCOMPARE(got.link.caFile, files.expand(caFile));
+}
+
+void CommandLineTest::machineBrokerTakesTheMachinesAuthority_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("machine");
+    QTest::addColumn<QString>("settings");
+    QTest::addColumn<QString>("caFile");
+
+    const QString room = QStringLiteral("--follow hall-b");
+    const QString machineRoom = QStringLiteral(
+        "broker=mqtts://exams.school.example\nuser=room12\npassword-file={dir}/office.pw\n");
+    const QString pupilsAuthority = QStringLiteral("ca-file={dir}/ca.pem\n");
+    QTest::newRow("the machine's broker, no authority: the system's roots, not the user's file")
+        << room << machineRoom << pupilsAuthority << "";
+    QTest::newRow("the machine's broker and authority: the machine's")
+        << room << machineRoom + "ca-file={dir}/ca.pem\n"
+        << "ca-file={dir}/crlf.pw\n" << "{dir}/ca.pem";
+    QTest::newRow("the machine's broker, an authority typed on the command line: that one")
+        << room + " --ca-file {dir}/ca.pem" << machineRoom << "" << "{dir}/ca.pem";
+    QTest::newRow("no machine settings: the user's file decides, as before")
+        << room + school + " --user room12 --password-file {dir}/office.pw" << "" << pupilsAuthority
+        << "{dir}/ca.pem";
+}
+
+void CommandLineTest::machineBrokerTakesTheMachinesAuthority()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, machine);
+    QFETCH(QString, settings);
+    QFETCH(QString, caFile);
+    ExamFiles files;
+    files.setMachineSettings(machine);
+    files.setSettings(files.expand(settings), 0600);
+    const CommandLine got = files.read(line);
+    QVERIFY2(got.runs(), qPrintable(got.output));
+    QCOMPARE(got.link.host, QStringLiteral("exams.school.example"));
     QCOMPARE(got.link.caFile, files.expand(caFile));
 }
 
