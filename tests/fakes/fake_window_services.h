@@ -192,12 +192,19 @@ struct FakeWindowServices {
     int screenReleases = 0;
     int soundPreparations = 0;
 
+    // A busy machine: time passes between two readings of the clock in one
+    // step of the window's (this much at each reading), no timer firing.
+    int msPerClockReading = 0;
+
     int sounds() const { return int(soundsAt.size()); }
 
     // Valid while this object lives; the window must go first.
     WindowServices services()
     {
-        WindowServices s{[this] { return time.wallClockSeconds(); },
+        WindowServices s{[this] {
+                             time.jumpClock(msPerClockReading / 1000.0);
+                             return time.wallClockSeconds();
+                         },
                          [this] { soundsAt.push_back(time.wallClockSeconds()); },
                          [this](QWidget*, const QUrl& page) { opened.append(page); },
                          [this](std::uintptr_t, std::u16string_view text) {

@@ -66,6 +66,7 @@ private slots:
     void followerShowsWhatTheOfficePublishes();
     void roomHearingTheExamBeforeItsWindowShowsKeepsIt();
     void leadPublishesItsButtonsAndNothingAtStartUp();
+    void pauseOnABusyMachinePublishesTheSecondShown();
     void leadTakesARunningExamOver();
     void roomsWindowListsTheRooms();
     void singleTimerDrawsNoLinkLine();
@@ -206,6 +207,30 @@ void ExamWindowTest::leadPublishesItsButtonsAndNothingAtStartUp()
     QCOMPARE(m_link->published.last().phase, ExamPhase::Set);
     QCOMPARE(m_link->published.last().minutes, 45);
     QCOMPARE(m_link->published.size(), 5);
+}
+
+// PAUSE pressed at every ms across a second's boundary on a machine so busy
+// that 3 ms pass between two readings of the clock: the time left the office
+// publishes lies in the second its clock shows, so the rooms show it too.
+void ExamWindowTest::pauseOnABusyMachinePublishesTheSecondShown()
+{
+    for (int atMs = 980; atMs <= 1010; ++atMs) {
+        open(Role::Lead);
+        QCoreApplication::processEvents();
+        QTest::mouseClick(namedControl<QPushButton>(*m_form, "btnStart"), Qt::LeftButton);
+        time().advance(atMs);
+        m_fake->msPerClockReading = 3;
+        QTest::mouseClick(namedControl<QPushButton>(*m_form, "btnPause"), Qt::LeftButton);
+        const ExamState paused = m_link->published.last();
+        QCOMPARE(paused.phase, ExamPhase::Paused);
+        const int shownSeconds = m_form->engine().state().Counter;
+        QVERIFY2(paused.msLeft > (shownSeconds - 1) * 1000 && paused.msLeft <= shownSeconds * 1000,
+                 qPrintable(QStringLiteral("PAUSE %1 ms after START: shows %2, publishes %3 ms")
+                                .arg(atMs)
+                                .arg(shownSeconds)
+                                .arg(paused.msLeft)));
+        cleanup();
+    }
 }
 
 void ExamWindowTest::leadTakesARunningExamOver()
