@@ -1,5 +1,5 @@
 // What the room page writes beside its clock, as a desktop room's hall view
-// writes it (window/hall_face.cpp): the date and the time of day in the
+// writes it (window/hall/hall_face.cpp): the date and the time of day in the
 // locale's long formats without the time zone, when START was pressed, since
 // when the run is paused, and each paper's finishes as times of day. Pure:
 // node's tests check it against the cases the hall view's tests use.
