@@ -17,26 +17,14 @@
 #include "hall_view.h"
 #include "link_notice_widget.h"
 #include "rooms_window.h"
+#include "tests/fakes/fake_exam_link.h"
 #include "tform9.h"
 
 using namespace exam_link;
 
 namespace {
 
-class FakeLink final : public ExamLink {
-public:
-    explicit FakeLink(Role role) : m_role(role) {}
-    Role role() const override { return m_role; }
-    QString exam() const override { return QStringLiteral("hall-b"); }
-    QString room() const override { return QStringLiteral("room12"); }
-    void publishState(ExamState) override {}
-    void reportShown(const QString&) override {}
-    double offsetMs() const override { return 0; }
-    bool isUp() const override { return true; }
-
-private:
-    Role m_role;
-};
+using FakeLink = fakes::FakeExamLink;
 
 // What a place shows, as a person reads it: rich text rendered, plain text as it is.
 QString rendered(const QString& text, Qt::TextFormat format, bool* markupObeyed)

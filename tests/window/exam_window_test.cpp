@@ -14,6 +14,7 @@
 #include "exam_link.h"
 #include "link_notice_widget.h"
 #include "rooms_window.h"
+#include "tests/fakes/fake_exam_link.h"
 #include "tests/fakes/fake_window_services.h"
 #include "tests/fakes/window_probe.h"
 #include "tform9.h"
@@ -22,29 +23,7 @@ using namespace exam_link;
 
 namespace {
 
-class FakeLink final : public ExamLink {
-public:
-    explicit FakeLink(Role role) : m_role(role) {}
-    Role role() const override { return m_role; }
-    QString exam() const override { return QStringLiteral("hall-b"); }
-    QString room() const override { return QStringLiteral("room12"); }
-    void publishState(ExamState state) override { published.append(state); }
-    void reportShown(const QString& text) override { shows = text; }
-    double offsetMs() const override { return offset; }
-    bool isUp() const override { return true; }
-
-    void arrive(const ExamState& state) { emit stateArrived(state); }
-    void linkUp(bool up) { emit linkChanged(up, up ? QString() : QStringLiteral("connection lost")); }
-    void down(const QString& detail) { emit linkChanged(false, detail); }
-    void refuse(const QString& detail) { emit linkChanged(false, detail, true); }
-
-    QList<ExamState> published;
-    QString shows;
-    double offset = 0;
-
-private:
-    Role m_role;
-};
+using FakeLink = fakes::FakeExamLink;
 
 ExamState stateOf(ExamPhase phase, int minutes, qint64 endsAtMs = 0, qint64 msLeft = 0)
 {
