@@ -4,25 +4,21 @@
 #include <cmath>
 
 #include "minutes.h"
+#include "utf8.h"
 
 namespace countdown {
 
 bool isDetailText(std::string_view utf8)
 {
+    const std::optional<std::u32string> codes = utf8Codes(utf8);
+    if (!codes)
+        return false;
     int units = 0;
-    for (std::size_t i = 0; i < utf8.size();) {
-        const auto lead = static_cast<unsigned char>(utf8[i]);
-        // The character's length from its lead byte, and its code from the
-        // bits each byte carries; a stray continuation byte stands alone.
-        const int length = lead >= 0xf0 ? 4 : lead >= 0xe0 ? 3 : lead >= 0xc0 ? 2 : 1;
-        char32_t code = length == 1 ? lead : lead & (0x7f >> length);
-        for (int k = 1; k < length && i + k < utf8.size(); ++k)
-            code = (code << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3f);
+    for (const char32_t code : *codes) {
         if (link_rules::inRanges(code, link_rules::details::textForbiddenCodes))
             return false;
         // Counted as a text field counts: beyond the basic plane, two units.
-        units += length == 4 ? 2 : 1;
-        i += length;
+        units += code > 0xffff ? 2 : 1;
     }
     return units <= maxDetailTextLength;
 }

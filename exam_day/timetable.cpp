@@ -9,36 +9,11 @@
 #include "exam_details.h"
 #include "link_rules.h"
 #include "minutes.h"
+#include "utf8.h"
 
 namespace exam_day {
 
 namespace {
-
-// The characters of `text`, or none where it is not well-formed UTF-8
-// (overlong forms and surrogates included).
-std::optional<std::u32string> utf8Codes(std::string_view text)
-{
-    std::u32string codes;
-    for (std::size_t i = 0; i < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        const int length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
-        if (length == 0 || i + length > text.size())
-            return std::nullopt;
-        char32_t code = length == 1 ? lead : lead & (0x7f >> length);
-        for (int k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xc0) != 0x80)
-                return std::nullopt;
-            code = (code << 6) | (next & 0x3f);
-        }
-        static constexpr std::array<char32_t, 5> smallest{0, 0, 0x80, 0x800, 0x10000};
-        if (code < smallest[length] || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
-            return std::nullopt;
-        codes.push_back(code);
-        i += length;
-    }
-    return codes;
-}
 
 std::string_view trimmed(std::string_view text)
 {
@@ -164,7 +139,7 @@ std::optional<std::vector<int>> extraOf(std::string_view text)
 
 bool isRoom(std::string_view text)
 {
-    const auto codes = utf8Codes(text);
+    const auto codes = countdown::utf8Codes(text);
     if (!codes || codes->empty() || codes->size() > std::size_t(link_rules::names::maxLength))
         return false;
     const std::string_view forbidden(link_rules::names::forbiddenCharacters);
@@ -253,7 +228,7 @@ TimetableReading readTimetable(std::string_view file)
             fail(line, RowProblem::TooLong);
             continue;
         }
-        if (!utf8Codes(row)) {
+        if (!countdown::utf8Codes(row)) {
             fail(line, RowProblem::NotUtf8);
             continue;
         }
